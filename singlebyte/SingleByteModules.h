@@ -1,0 +1,32 @@
+// The nine single-byte code page modules. Each binds its constant CodeTable and its
+// decoder constants to the shared single-byte loop.
+#pragma once
+
+#include "common/ByteArray.h"
+#include "common/CodeTables.h"
+#include "common/EntityBuffer.h"
+#include "common/Errors.h"
+#include "singlebyte/SingleByteDecoder.h"
+
+#define TESSARINE_SINGLE_BYTE_MODULE(Module)                                         \
+  namespace Module {                                                                 \
+  extern const SingleByteCodeTable CodeTable;                                        \
+  extern const SingleByteConstants Constants;                                        \
+  /* The table is constant data built once; loading hands it out. */                 \
+  const SingleByteCodeTable& LoadTable() noexcept;                                   \
+  ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept; \
+  }
+
+namespace tessarine {
+TESSARINE_SINGLE_BYTE_MODULE(Hebrew)      // code page 1255
+TESSARINE_SINGLE_BYTE_MODULE(Arabic)      // code page 1256
+TESSARINE_SINGLE_BYTE_MODULE(Vietnam)     // code page 1258
+TESSARINE_SINGLE_BYTE_MODULE(Greek)       // code page 1253
+TESSARINE_SINGLE_BYTE_MODULE(Turkish)     // code page 1254
+TESSARINE_SINGLE_BYTE_MODULE(Cyrillic)    // code page 1251
+TESSARINE_SINGLE_BYTE_MODULE(Baltic)      // code page 1257
+TESSARINE_SINGLE_BYTE_MODULE(Thai)        // code page 874
+TESSARINE_SINGLE_BYTE_MODULE(EastEurope)  // code page 1250, with the values of ISO 8859-2
+}  // namespace tessarine
+
+#undef TESSARINE_SINGLE_BYTE_MODULE
