@@ -1,0 +1,36 @@
+#include "hangul/DbcsBytesToEntities.h"
+
+#include "common/Position.h"
+
+namespace tessarine {
+
+ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
+                                EntityBuffer& entities) noexcept {
+  Position position(bytes);
+  for (;;) {
+    std::uint8_t byte = 0;
+    if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
+    std::uint16_t code = byte;
+    if (byte == 0xFF) {
+      code = byteFFCodePoint;
+    } else if (byte > 0x80) {
+      // A lead byte: the pair's code comes from the table. The position stays advanced
+      // past the lead whatever follows.
+      if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
+      std::uint8_t trail = 0;
+      if (const ErrorNumber error = position.Read(trail); error != ErrorNumber::None) return error;
+      if (trail == 0) {
+        code = 0;
+      } else {
+        const unsigned trailIndex = static_cast<unsigned>(trail - kFirstTrail);
+        if (trailIndex >= kTrailCount) return ErrorNumber::SubscriptOutOfRange;
+        code = table.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
+      }
+    }
+    if (code != 0) entities.Append(code);
+    if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
+    if (code == 0) return ErrorNumber::None;
+  }
+}
+
+}  // namespace tessarine
