@@ -11,7 +11,7 @@ namespace tessarine {
   }                                                                                   \
   }
 
-//                                module       threshold  lower bound  length
+// Module, threshold, table lower bound, table length.
 TESSARINE_BIND_SINGLE_BYTE_MODULE(Hebrew, 0x80, 0x80, 128)
 TESSARINE_BIND_SINGLE_BYTE_MODULE(Arabic, 0x80, 0x80, 128)
 TESSARINE_BIND_SINGLE_BYTE_MODULE(Vietnam, 0x80, 0x80, 128)
