@@ -1,8 +1,52 @@
-// Placeholder until the decoder lands.
 #include "gbk/Chinese.h"
 
-namespace tessarine::Chinese {
+#include "common/Position.h"
 
-ErrorNumber BytesToEntities(ByteArrayView, EntityBuffer&) noexcept { return ErrorNumber::SubscriptOutOfRange; }
+namespace tessarine::Chinese {
+namespace {
+
+constexpr std::uint16_t kEuroSign = 0x20AC;         // the single byte 0x80
+constexpr std::uint16_t kByteFFCodePoint = 0xF8F5;  // the single byte 0xFF
+
+}  // namespace
+
+const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
+
+// Code page 936 lets no byte run fail the conversion. The text ends without error at a
+// zero byte, a lead byte followed by a zero and a pair whose cell is 0 (trail 0x7F), and
+// also where a read or an advance of the position fails (a run without its closing zeros,
+// or one that reaches position 32767): the references made up to there are the text.
+ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
+  constexpr ErrorNumber kEnd = ErrorNumber::None;
+  Position position(bytes);
+  for (;;) {
+    std::uint8_t byte = 0;
+    if (position.Read(byte) != ErrorNumber::None) return kEnd;
+    std::uint16_t code = byte;
+    if (byte == 0x80) {
+      code = kEuroSign;
+    } else if (byte == 0xFF) {
+      code = kByteFFCodePoint;
+    } else if (byte > 0x80) {
+      // A lead byte: every byte 0x40..0xFE after it is its trail, whatever it would be on
+      // its own.
+      if (position.Advance() != ErrorNumber::None) return kEnd;
+      std::uint8_t trail = 0;
+      if (position.Read(trail) != ErrorNumber::None) return kEnd;
+      if (trail == 0) return kEnd;
+      const unsigned trailIndex = static_cast<unsigned>(trail - kFirstTrail);
+      if (trailIndex >= kTrailCount) {
+        // A trail 0x01..0x3F or 0xFF has no cell: the pair is dropped and decoding goes
+        // on with the byte after it.
+        if (position.Advance() != ErrorNumber::None) return kEnd;
+        continue;
+      }
+      code = CodeTable.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
+    }
+    if (code == 0) return kEnd;
+    entities.Append(code);
+    if (position.Advance() != ErrorNumber::None) return kEnd;
+  }
+}
 
 }  // namespace tessarine::Chinese
