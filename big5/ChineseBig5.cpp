@@ -1,8 +1,21 @@
-// Placeholder until the decoder lands.
 #include "big5/ChineseBig5.h"
 
-namespace tessarine::ChineseBig5 {
+#include <cstdint>
 
-ErrorNumber BytesToEntities(ByteArrayView, EntityBuffer&) noexcept { return ErrorNumber::SubscriptOutOfRange; }
+#include "hangul/DbcsBytesToEntities.h"
+
+namespace tessarine::ChineseBig5 {
+namespace {
+
+// Byte 0xFF alone stands for U+F8F8, a private use code point that no pair maps to.
+constexpr std::uint16_t kByteFFCodePoint = 0xF8F8;
+
+}  // namespace
+
+const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
+
+ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
+  return DbcsBytesToEntities(bytes, LoadTable(), kByteFFCodePoint, entities);
+}
 
 }  // namespace tessarine::ChineseBig5
