@@ -1,8 +1,19 @@
-// Placeholder until the decoder lands.
+// Code page 949: the shared double-byte loop over the Korean table; the single byte 0xFF
+// stands for U+F8F7.
 #include "hangul/Korean.h"
+
+#include "hangul/DbcsBytesToEntities.h"
 
 namespace tessarine::Korean {
 
-ErrorNumber BytesToEntities(ByteArrayView, EntityBuffer&) noexcept { return ErrorNumber::SubscriptOutOfRange; }
+namespace {
+constexpr std::uint16_t kByteFFCodePoint = 0xF8F7;
+}  // namespace
+
+const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
+
+ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
+  return DbcsBytesToEntities(bytes, LoadTable(), kByteFFCodePoint, entities);
+}
 
 }  // namespace tessarine::Korean
