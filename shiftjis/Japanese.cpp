@@ -1,8 +1,63 @@
-// Placeholder until the decoder lands.
 #include "shiftjis/Japanese.h"
 
-namespace tessarine::Japanese {
+#include <cstdint>
 
-ErrorNumber BytesToEntities(ByteArrayView, EntityBuffer&) noexcept { return ErrorNumber::SubscriptOutOfRange; }
+#include "common/Position.h"
+
+namespace tessarine::Japanese {
+namespace {
+
+constexpr bool IsLeadByte(std::uint8_t byte) noexcept {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// The code of a byte that stands alone (any byte but a lead byte); 0 for the byte 0.
+constexpr std::uint16_t SingleByteCode(std::uint8_t byte) noexcept {
+  switch (byte) {
+    // Three control codes trade places in a cycle.
+    case 0x7F:
+      return 0x001A;
+    case 0x1A:
+      return 0x001C;
+    case 0x1C:
+      return 0x007F;
+    default:
+      break;
+  }
+  // Halfwidth katakana 0xA1..0xDF are U+FF61..U+FF9F. Every other byte, 0x80, 0xA0 and
+  // 0xFD..0xFF among them, is its own code.
+  if (byte >= 0xA1 && byte <= 0xDF) return static_cast<std::uint16_t>(byte + 0xFEC0);
+  return byte;
+}
+
+}  // namespace
+
+const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
+
+ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
+  Position position(bytes);
+  for (;;) {
+    std::uint8_t byte = 0;
+    if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
+    std::uint16_t code = 0;
+    if (IsLeadByte(byte)) {
+      // Every trail 0x40..0xFE is looked up, whatever it would mean on its own; a zero
+      // trail means the lead yields nothing.
+      if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
+      std::uint8_t trail = 0;
+      if (const ErrorNumber error = position.Read(trail); error != ErrorNumber::None) return error;
+      if (trail != 0) {
+        const unsigned trailIndex = static_cast<unsigned>(trail - kFirstTrail);
+        if (trailIndex >= kTrailCount) return ErrorNumber::SubscriptOutOfRange;
+        code = CodeTable.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
+      }
+    } else {
+      code = SingleByteCode(byte);
+    }
+    if (code != 0) entities.Append(code);
+    if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
+    if (code == 0) return ErrorNumber::None;
+  }
+}
 
 }  // namespace tessarine::Japanese
