@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,9 @@ inline std::vector<std::uint8_t> Closed(std::vector<std::uint8_t> bytes) {
   return bytes;
 }
 
-}  // namespace tessarine::testing
-
-namespace tessarine {
-inline std::ostream& operator<<(std::ostream& os, const testing::Decoded& d) {
+// In the namespace of Decoded, where GoogleTest's printer finds it.
+inline std::ostream& operator<<(std::ostream& os, const Decoded& d) {
   return os << "{error " << static_cast<int>(d.error) << ", \"" << d.text << "\"}";
 }
-}  // namespace tessarine
+
+}  // namespace tessarine::testing
