@@ -47,4 +47,37 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
+void Utf8Validator::Feed(std::string_view bytes) noexcept {
+  for (const char c : bytes) {
+    if (bad_) return;
+    const auto b = static_cast<unsigned char>(c);
+    if (pending_ > 0) {
+      if (b < low_ || b > high_) {
+        bad_ = true;
+        return;
+      }
+      low_ = 0x80;
+      high_ = 0xBF;
+      --pending_;
+      continue;
+    }
+    if (b < 0x80) continue;
+    // The first continuation byte's range rules out overlong forms, surrogates and values
+    // past U+10FFFF.
+    if (b >= 0xC2 && b <= 0xDF) {
+      pending_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      pending_ = 2;
+      if (b == 0xE0) low_ = 0xA0;
+      if (b == 0xED) high_ = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      pending_ = 3;
+      if (b == 0xF0) low_ = 0x90;
+      if (b == 0xF4) high_ = 0x8F;
+    } else {
+      bad_ = true;
+    }
+  }
+}
+
 }  // namespace tessarine::cli

@@ -1,7 +1,7 @@
 // tessarine: the conversions from the command line.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +9,7 @@
 #include "cli/Utf.h"
 #include "common/Errors.h"
 #include "component/Tessarine.h"
+#include "parse/GeneralFuncs.h"
 
 namespace {
 
@@ -91,24 +92,74 @@ int ConvertArgument(tessarine::Method method, std::string_view argument) {
   return std::fflush(stdout) == 0 ? kExitOk : kExitConversionFailed;
 }
 
+// Longest line that can hold a convertible InputText: 32766 UTF-16 code units take at
+// most three UTF-8 bytes each, and a carriage return may follow. A longer line can only
+// fail with the overflow error, so only its UTF-8 validity is still checked, not its text.
+constexpr std::size_t kMaxKeptLineBytes = tessarine::GeneralFuncs::kMaxInputLength * 3 + 1;
+
+// Reads standard input a line at a time, keeping at most kMaxKeptLineBytes of each line.
+class LineReader {
+ public:
+  // The next line without its newline; false at the end of the input.
+  bool Next(std::string& line, bool& tooLong, tessarine::cli::Utf8Validator& validator) {
+    line.clear();
+    tooLong = false;
+    validator.Reset();
+    bool any = false;
+    for (;;) {
+      if (start_ == end_ && !Fill()) return any;
+      any = true;
+      const char* begin = buffer_ + start_;
+      const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - start_));
+      const std::size_t length = newline ? static_cast<std::size_t>(newline - begin) : end_ - start_;
+      const std::string_view piece(begin, length);
+      validator.Feed(piece);
+      const std::size_t room = kMaxKeptLineBytes - line.size();
+      if (piece.size() > room) tooLong = true;
+      line.append(piece.substr(0, std::min(room, piece.size())));
+      start_ += length;
+      if (newline) {
+        ++start_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  bool Fill() {
+    start_ = 0;
+    end_ = std::fread(buffer_, 1, sizeof buffer_, stdin);
+    return end_ > 0;
+  }
+
+  char buffer_[1 << 16];
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
 int ConvertLines(tessarine::Method method) {
-  std::ios::sync_with_stdio(false);
   bool anyFailed = false;
   bool anyInvalid = false;
+  LineReader reader;
+  tessarine::cli::Utf8Validator validator;
   std::string line;
   std::string out;
+  bool tooLong = false;
   unsigned long lineNumber = 0;
-  while (std::getline(std::cin, line)) {
+  while (reader.Next(line, tooLong, validator)) {
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!tooLong && !line.empty() && line.back() == '\r') line.pop_back();
     out.clear();
-    const std::optional<std::u16string> input = tessarine::cli::Utf8ToUtf16(line);
-    if (!input) {
+    std::optional<std::u16string> input;
+    if (validator.Valid() && !tooLong) input = tessarine::cli::Utf8ToUtf16(line);
+    if (!validator.Valid()) {
       anyInvalid = true;
       std::fprintf(stderr, "tessarine: line %lu is not valid UTF-8\n", lineNumber);
       out = "error: invalid UTF-8";
     } else {
-      const tessarine::ConversionResult result = tessarine::Tessarine::Convert(method, *input);
+      const tessarine::ConversionResult result = tooLong
+                                                     ? tessarine::ConversionResult{ErrorNumber::Overflow, std::nullopt}
+                                                     : tessarine::Tessarine::Convert(method, *input);
       if (result.Succeeded()) {
         AppendAscii(*result.text, out);
       } else {
@@ -117,11 +168,11 @@ int ConvertLines(tessarine::Method method) {
       }
     }
     out.push_back('\n');
-    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+    std::fwrite(out.data(), 1, out.size(), stdout);
   }
-  std::cout.flush();
+  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
   if (anyInvalid) return kExitBadUsage;
-  return anyFailed || !std::cout ? kExitConversionFailed : kExitOk;
+  return anyFailed || !written ? kExitConversionFailed : kExitOk;
 }
 
 }  // namespace

@@ -146,6 +146,11 @@ TEST(CommandLine, StdinMode) {
       {{"1251"}, "0x41\n0x42", 0, "&#65;\n&#66;\n", ""},
       {{"1251"}, "", 0, "", ""},
       {{"1251"}, Repeat("0x41", 8191) + "0x\n", 0, Repeat("&#65;", 8191) + "\n", ""},
+      // A line far past the longest InputText is not kept whole: it fails with the overflow
+      // error, or as invalid UTF-8 when a bad byte lies beyond the kept part.
+      {{"1251"}, Repeat("0x41", 100000) + "\n0x42\n", 1, "error 6: Overflow\n&#66;\n", ""},
+      {{"1251"}, Repeat("0x41", 100000) + "\xFF\n0x42\n", 2, "error: invalid UTF-8\n&#66;\n",
+       "tessarine: line 1 is not valid UTF-8\n"},
   };
   for (const Case& c : cases) ExpectOutcome(c);
 }
