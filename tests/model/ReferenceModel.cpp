@@ -18,6 +18,42 @@ int HexDigitValue(char16_t c) {
   return -1;
 }
 
+// a + b in signed 16-bit arithmetic: false, and `value` untouched, when the sum leaves
+// -32768..32767.
+bool Add16(std::int16_t& value, int b) {
+  const std::int32_t sum = std::int32_t{value} + b;
+  if (sum < kInt16Min || sum > kInt16Max) return false;
+  value = static_cast<std::int16_t>(sum);
+  return true;
+}
+
+// x rounded to the nearest integer, ties to the even one.
+double RoundHalfToEven(double x) {
+  const double below = std::floor(x);
+  const double fraction = x - below;
+  if (fraction < 0.5) return below;
+  if (fraction > 0.5) return below + 1;
+  return std::fmod(below, 2.0) == 0 ? below : below + 1;
+}
+
+// The value of a text read by the "&H" number rules: blanks (U+0020, U+0009, U+000A)
+// dropped wherever they stand, then hexadecimal digits read from the left after "&H"
+// until the first other character; 0 when there is no digit.
+long ReadAmpHNumber(std::u16string_view text) {
+  std::u16string kept;
+  for (const char16_t c : text) {
+    if (!IsBlank(c)) kept += c;
+  }
+  if (kept.size() < 2 || kept[0] != u'&' || (kept[1] != u'H' && kept[1] != u'h')) return 0;
+  long value = 0;
+  for (std::size_t i = 2; i < kept.size(); ++i) {
+    const int digit = HexDigitValue(kept[i]);
+    if (digit < 0) break;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
 // Mid(text, start, count) with `start` counted from 1: up to `count` characters, fewer
 // at the end of the text, none when `start` lies past it.
 std::u16string Mid(std::u16string_view text, std::int32_t start, std::int32_t count) {
@@ -37,21 +73,37 @@ bool ToByte(double value, std::uint8_t& byte) {
   return true;
 }
 
-// The automation runtime's number-to-text: a blank or a minus sign, then the digits.
-std::u16string NumberToText(std::int32_t number) {
+// The automation runtime's number-to-text: a blank (a minus sign for a negative number),
+// then the digits.
+struct NumberText {
+  char16_t chars[12];
+  int length;
+};
+
+NumberText NumberToText(std::int32_t number) {
+  char16_t digits[10];
+  int count = 0;
   std::int64_t rest = number < 0 ? -std::int64_t{number} : std::int64_t{number};
-  std::u16string digits;
   do {
-    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + rest % 10));
+    digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
-  return (number < 0 ? u"-" : u" ") + digits;
+  NumberText text{};
+  text.chars[text.length++] = number < 0 ? u'-' : u' ';
+  while (count > 0) text.chars[text.length++] = digits[--count];
+  return text;
 }
 
-std::u16string TrimBlanks(std::u16string text) {
-  while (!text.empty() && text.front() == u' ') text.erase(text.begin());
-  while (!text.empty() && text.back() == u' ') text.pop_back();
-  return text;
+// "&#", the number's text with the blanks at both ends trimmed, ";".
+void AppendReference(std::int32_t codePoint, std::u16string& text) {
+  const NumberText number = NumberToText(codePoint);
+  int first = 0;
+  int last = number.length;
+  while (first < last && number.chars[first] == u' ') ++first;
+  while (last > first && number.chars[last - 1] == u' ') --last;
+  text += u"&#";
+  text.append(number.chars + first, static_cast<std::size_t>(last - first));
+  text += u';';
 }
 
 // A read of element `position` of a zero-based array: the position, compared as an
@@ -79,45 +131,13 @@ bool PairEntry(const DbcsCodeTable& table, std::uint8_t lead, std::uint8_t trail
 // Step 4 of every loop: lift a negative code by 65536, then write its reference.
 void AppendCode(std::int32_t code, std::u16string& text) {
   if (code < 0) code += 65536;
-  text += Reference(code);
+  AppendReference(code, text);
 }
 
 DecodedText Failed(ErrorNumber error) { return {error, {}}; }
 DecodedText Finished(std::u16string text) { return {ErrorNumber::None, std::move(text)}; }
 
 }  // namespace
-
-bool Add16(std::int16_t& value, int b) {
-  const std::int32_t sum = std::int32_t{value} + b;
-  if (sum < kInt16Min || sum > kInt16Max) return false;
-  value = static_cast<std::int16_t>(sum);
-  return true;
-}
-
-double RoundHalfToEven(double x) {
-  const double below = std::floor(x);
-  const double fraction = x - below;
-  if (fraction < 0.5) return below;
-  if (fraction > 0.5) return below + 1;
-  return std::fmod(below, 2.0) == 0 ? below : below + 1;
-}
-
-long ReadAmpHNumber(std::u16string_view text) {
-  std::u16string kept;
-  for (const char16_t c : text) {
-    if (!IsBlank(c)) kept += c;
-  }
-  if (kept.size() < 2 || kept[0] != u'&' || (kept[1] != u'H' && kept[1] != u'h')) return 0;
-  long value = 0;
-  for (std::size_t i = 2; i < kept.size(); ++i) {
-    const int digit = HexDigitValue(kept[i]);
-    if (digit < 0) break;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-std::u16string Reference(std::int32_t codePoint) { return u"&#" + TrimBlanks(NumberToText(codePoint)) + u";"; }
 
 ParsedBytes HexTextToBytes(std::u16string_view InputText) {
   // The length into a signed 16-bit integer.

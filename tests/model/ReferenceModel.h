@@ -32,23 +32,6 @@ struct DecodedText {
   bool operator==(const DecodedText&) const = default;
 };
 
-// ---- The parts of the rules, each on its own ----
-
-// a + b in signed 16-bit arithmetic: false, and `value` untouched, when the sum leaves
-// -32768..32767.
-bool Add16(std::int16_t& value, int b);
-
-// x rounded to the nearest integer, ties to the even one.
-double RoundHalfToEven(double x);
-
-// The value of a text read by the "&H" number rules: blanks (U+0020, U+0009, U+000A)
-// dropped wherever they stand, then hexadecimal digits read from the left after "&H"
-// until the first other character; 0 when there is no digit.
-long ReadAmpHNumber(std::u16string_view text);
-
-// The numeric character reference of a code point from 1 to 65535.
-std::u16string Reference(std::int32_t codePoint);
-
 // ---- The procedures ----
 
 ParsedBytes HexTextToBytes(std::u16string_view InputText);
