@@ -42,7 +42,7 @@ export -f run_target
 export runs seconds
 
 echo "== fuzzing ${#targets[@]} targets, ${seconds} s each, $parallel at a time"
-printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_target {}'
+printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_target {}' || true
 passed=$(find "$runs" -name passed | wc -l)
 failed=$(( ${#targets[@]} - passed ))
 echo "fuzzing: $passed passed, $failed failed"
