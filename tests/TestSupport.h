@@ -30,6 +30,20 @@ inline std::u16string HexText(const std::vector<std::uint8_t>& bytes) {
 
 inline std::u16string U16(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
 
+// The reference of one code point: "&#" + decimal + ";".
+inline std::string Ref(unsigned codePoint) { return "&#" + std::to_string(codePoint) + ";"; }
+
+// `unit` written `count` times.
+template <class String>
+String Repeat(const String& unit, std::size_t count) {
+  String text;
+  text.reserve(unit.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += unit;
+  return text;
+}
+inline std::string Repeat(const char* unit, std::size_t count) { return Repeat(std::string(unit), count); }
+inline std::u16string Repeat(const char16_t* unit, std::size_t count) { return Repeat(std::u16string(unit), count); }
+
 // What a decoder gives for `bytes`: its text, or the error it raised.
 struct Decoded {
   ErrorNumber error;

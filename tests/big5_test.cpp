@@ -21,7 +21,7 @@ using testing::Fails;
 using testing::HexText;
 using testing::Ok;
 
-std::string Ref(unsigned codePoint) { return "&#" + std::to_string(codePoint) + ";"; }
+using testing::Ref;
 
 // A cell named as in Big5 charts: 0xA440 is lead 0xA4, trail 0x40.
 std::uint16_t Cell(unsigned cell) {

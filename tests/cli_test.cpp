@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "component/Tessarine.h"
 
 extern char** environ;
@@ -92,12 +93,7 @@ Outcome RunTool(const std::vector<std::string>& args, const std::string& input =
   return {exitCode, out.Read(), err.Read()};
 }
 
-std::string Repeat(const std::string& unit, std::size_t count) {
-  std::string text;
-  text.reserve(unit.size() * count);
-  for (std::size_t i = 0; i < count; ++i) text += unit;
-  return text;
-}
+using testing::Repeat;
 
 const std::string kGrinning = "\xF0\x9F\x98\x80";  // U+1F600: two UTF-16 code units
 
@@ -149,7 +145,10 @@ TEST(CommandLine, StdinMode) {
       // A line far past the longest InputText is not kept whole: it fails with the overflow
       // error, or as invalid UTF-8 when a bad byte lies beyond the kept part.
       {{"1251"}, Repeat("0x41", 100000) + "\n0x42\n", 1, "error 6: Overflow\n&#66;\n", ""},
-      {{"1251"}, Repeat("0x41", 100000) + "\xFF\n0x42\n", 2, "error: invalid UTF-8\n&#66;\n",
+      {{"1251"},
+       Repeat("0x41", 100000) + "\xFF\n0x42\n",
+       2,
+       "error: invalid UTF-8\n&#66;\n",
        "tessarine: line 1 is not valid UTF-8\n"},
   };
   for (const Case& c : cases) ExpectOutcome(c);

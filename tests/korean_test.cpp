@@ -22,13 +22,8 @@ using testing::Fails;
 using testing::HexText;
 using testing::Ok;
 
-std::string Ref(unsigned codePoint) { return "&#" + std::to_string(codePoint) + ";"; }
-
-std::string Repeat(const std::string& text, std::size_t count) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += text;
-  return out;
-}
+using testing::Ref;
+using testing::Repeat;
 
 std::string CellName(unsigned lead, unsigned trail) {
   char name[5];

@@ -50,19 +50,7 @@ Decoded ToDecoded(const ConversionResult& result) {
   return Ok(std::string(result.text->begin(), result.text->end()));
 }
 
-std::string Repeat(const std::string& unit, std::size_t count) {
-  std::string text;
-  text.reserve(unit.size() * count);
-  for (std::size_t i = 0; i < count; ++i) text += unit;
-  return text;
-}
-
-std::u16string Repeat16(const std::u16string& unit, std::size_t count) {
-  std::u16string text;
-  text.reserve(unit.size() * count);
-  for (std::size_t i = 0; i < count; ++i) text += unit;
-  return text;
-}
+using testing::Repeat;
 
 TEST(ConversionMethods, MethodList) {
   ASSERT_EQ(kMethods.size(), AllMethods().size());
@@ -123,7 +111,7 @@ TEST(ConversionMethods, Examples) {
 }
 
 TEST(ConversionMethods, SameInputOnEveryMethod) {
-  const std::u16string longest = Repeat16(u"0x41", 8191) + u"0x";  // 32766 characters
+  const std::u16string longest = Repeat(u"0x41", 8191) + u"0x";  // 32766 characters
   const std::string longestResult = Repeat("&#65;", 8191);
   struct Case {
     std::u16string input;
@@ -137,16 +125,17 @@ TEST(ConversionMethods, SameInputOnEveryMethod) {
       {u"0x41\U0001F6000x42", Ok("&#65;")},
       {longest, Ok(longestResult)},
       // 32767 and 32768 characters: overflow, whatever the bytes would have given.
-      {Repeat16(u"0x41", 8191) + u"0x4", Fails(ErrorNumber::Overflow)},
-      {Repeat16(u"0x41", 8192), Fails(ErrorNumber::Overflow)},
-      {Repeat16(u"0xFF", 8191) + u"0x4", Fails(ErrorNumber::Overflow)},
-      {Repeat16(u"0x7F", 8192), Fails(ErrorNumber::Overflow)},
+      {Repeat(u"0x41", 8191) + u"0x4", Fails(ErrorNumber::Overflow)},
+      {Repeat(u"0x41", 8192), Fails(ErrorNumber::Overflow)},
+      {Repeat(u"0xFF", 8191) + u"0x4", Fails(ErrorNumber::Overflow)},
+      {Repeat(u"0x7F", 8192), Fails(ErrorNumber::Overflow)},
       {u"0x41" + std::u16string(40000, u'0'), Fails(ErrorNumber::Overflow)},
   };
   for (const MethodRow& row : AllMethods()) {
     for (const Case& c : cases) {
       const Decoded got = Call(row.method, c.input);
-      EXPECT_EQ(static_cast<int>(got.error), static_cast<int>(c.expected.error)) << row.name << ", " << c.input.size() << " characters";
+      EXPECT_EQ(static_cast<int>(got.error), static_cast<int>(c.expected.error))
+          << row.name << ", " << c.input.size() << " characters";
       EXPECT_TRUE(got.text == c.expected.text)
           << row.name << ", " << c.input.size() << " characters: got " << got.text.substr(0, 40);
     }
@@ -241,8 +230,8 @@ TEST(ConversionMethods, FailedCallReturnsNoTextAndLeavesInputAlone) {
   const std::vector<Case> cases = {
       {Method::ToString1253, u"0x410xFF", 0x800A0009u},
       {Method::ToString1250, u"0x410x420x90", 0x800A0009u},
-      {Method::ToString1251, Repeat16(u"0x41", 8192), 0x800A0006u},
-      {Method::ToString936, Repeat16(u"0x41", 8191) + u"0x4", 0x800A0006u},
+      {Method::ToString1251, Repeat(u"0x41", 8192), 0x800A0006u},
+      {Method::ToString936, Repeat(u"0x41", 8191) + u"0x4", 0x800A0006u},
   };
   for (const Case& c : cases) {
     const std::u16string before = c.input;
