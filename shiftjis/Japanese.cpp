@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/ParsedDecoders.h"
 #include "common/Position.h"
 
 namespace tessarine::Japanese {
@@ -34,8 +35,11 @@ constexpr std::uint16_t SingleByteCode(std::uint8_t byte) noexcept {
 
 const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
 
-ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
-  Position position(bytes);
+namespace {
+
+// The loop itself, for a checked Position or a ParsedPosition and for either kind of sink.
+template <class Cursor, class Sink>
+ErrorNumber Decode(Cursor position, Sink& entities) noexcept {
   for (;;) {
     std::uint8_t byte = 0;
     if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
@@ -58,6 +62,16 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
     if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
     if (code == 0) return ErrorNumber::None;
   }
+}
+
+}  // namespace
+
+ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
+  return Decode(Position(bytes), entities);
+}
+
+ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {
+  return Decode(ParsedPosition(bytes), run);
 }
 
 }  // namespace tessarine::Japanese

@@ -3,10 +3,12 @@
 #include "common/Position.h"
 
 namespace tessarine {
+namespace {
 
-ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodeTable& table,
-                                      SingleByteConstants constants, EntityBuffer& entities) noexcept {
-  Position position(bytes);
+// The loop itself, for a checked Position or a ParsedPosition and for either kind of sink.
+template <class Cursor, class Sink>
+ErrorNumber Decode(Cursor position, const SingleByteCodeTable& table, SingleByteConstants constants,
+                   Sink& entities) noexcept {
   for (;;) {
     std::uint8_t byte = 0;
     if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
@@ -21,6 +23,18 @@ ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodeT
     if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
     if (code == 0) return ErrorNumber::None;
   }
+}
+
+}  // namespace
+
+ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodeTable& table,
+                                      SingleByteConstants constants, EntityBuffer& entities) noexcept {
+  return Decode(Position(bytes), table, constants, entities);
+}
+
+ErrorNumber SingleByteDecodeParsed(const ByteArray& bytes, const SingleByteCodeTable& table,
+                                   SingleByteConstants constants, CodePointRun& run) noexcept {
+  return Decode(ParsedPosition(bytes), table, constants, run);
 }
 
 }  // namespace tessarine

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/ByteArray.h"
+#include "common/CodePointRun.h"
 #include "common/CodeTables.h"
 #include "common/EntityBuffer.h"
 #include "common/Errors.h"
@@ -20,5 +21,9 @@ struct SingleByteConstants {
 // Decodes bytes through `table` with `constants`, up to the first byte whose code is 0.
 ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodeTable& table,
                                       SingleByteConstants constants, EntityBuffer& entities) noexcept;
+
+// The same for a ByteArray that HexTextToBytes filled, on a conversion's hot path.
+ErrorNumber SingleByteDecodeParsed(const ByteArray& bytes, const SingleByteCodeTable& table,
+                                   SingleByteConstants constants, CodePointRun& run) noexcept;
 
 }  // namespace tessarine

@@ -9,6 +9,9 @@ namespace tessarine {
   ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept { \
     return SingleByteBytesToEntities(bytes, CodeTable, Constants, entities);          \
   }                                                                                   \
+  ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {      \
+    return SingleByteDecodeParsed(bytes, CodeTable, Constants, run);                  \
+  }                                                                                   \
   }
 
 // Module, threshold, table lower bound, table length.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/ByteArray.h"
+#include "common/CodePointRun.h"
 #include "common/CodeTables.h"
 #include "common/EntityBuffer.h"
 #include "common/Errors.h"
@@ -15,6 +16,8 @@
   /* The table is constant data built once; loading hands it out. */                 \
   const SingleByteCodeTable& LoadTable() noexcept;                                   \
   ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept; \
+  /* The same for a ByteArray that HexTextToBytes filled. */                         \
+  ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept;      \
   }
 
 namespace tessarine {
