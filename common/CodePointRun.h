@@ -18,7 +18,7 @@ class CodePointRun {
   // Appends a code point from 1 to 65535.
   void Append(std::uint16_t codePoint) noexcept {
     *end_++ = codePoint;
-    textLength_ += CellLength(kReferenceCells[codePoint]);
+    textLength_ += kReferenceLengths[codePoint];
   }
 
   std::span<const std::uint16_t> CodePoints() const noexcept {

@@ -1,5 +1,7 @@
 #include "common/ReferenceCells.h"
 
+#include "common/ReferenceWriter.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -15,30 +17,39 @@ constexpr std::array<std::uint64_t, 65536> MakeReferenceCells() noexcept {
   return cells;
 }
 
-// Writes the reference in `cell` exactly.
-inline char16_t* WriteCellExact(std::uint64_t cell, char16_t* out) noexcept {
-  const std::size_t length = CellLength(cell);
-  const std::uint64_t text = CellText(cell);
-  for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<char16_t>((text >> (8 * i)) & 0xFF);
+constexpr std::array<std::uint8_t, 65536> MakeReferenceLengths() noexcept {
+  std::array<std::uint8_t, 65536> lengths{};
+  for (std::size_t codePoint = 1; codePoint < lengths.size(); ++codePoint) {
+    lengths[codePoint] = static_cast<std::uint8_t>(ReferenceLength(static_cast<std::uint16_t>(codePoint)));
+  }
+  return lengths;
+}
+
+// Writes the reference of `codePoint` exactly.
+inline char16_t* WriteExact(std::uint16_t codePoint, char16_t* out) noexcept {
+  const std::size_t length = kReferenceLengths[codePoint];
+  const std::uint64_t cell = kReferenceCells[codePoint];
+  for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<char16_t>((cell >> (8 * i)) & 0xFF);
   return out + length;
 }
 
-// Writes eight characters from `cell`, its reference and what follows it, which the next
-// reference overwrites: the caller makes sure eight characters fit.
-inline char16_t* WriteCellWide(std::uint64_t cell, char16_t* out) noexcept {
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(_M_X64))
-  const __m128i text = _mm_cvtsi64_si128(static_cast<long long>(CellText(cell)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(text, _mm_setzero_si128()));
+// Writes the eight characters of the cell of `codePoint`, its reference and what follows
+// it, which the next reference overwrites: the caller makes sure eight characters fit.
+inline char16_t* WriteWide(std::uint16_t codePoint, char16_t* out) noexcept {
+#if defined(__SSE2__)
+  const __m128i cell = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kReferenceCells[codePoint]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(cell, _mm_setzero_si128()));
 #else
-  const std::uint64_t text = CellText(cell);
-  for (std::size_t i = 0; i < 8; ++i) out[i] = static_cast<char16_t>((text >> (8 * i)) & 0xFF);
+  const std::uint64_t cell = kReferenceCells[codePoint];
+  for (std::size_t i = 0; i < 8; ++i) out[i] = static_cast<char16_t>((cell >> (8 * i)) & 0xFF);
 #endif
-  return out + CellLength(cell);
+  return out + kReferenceLengths[codePoint];
 }
 
 }  // namespace
 
 constinit const std::array<std::uint64_t, 65536> kReferenceCells = MakeReferenceCells();
+constinit const std::array<std::uint8_t, 65536> kReferenceLengths = MakeReferenceLengths();
 
 char16_t* WriteReferencesExact(std::span<const std::uint16_t> codePoints, char16_t* out) noexcept {
   if (codePoints.empty()) return out;
@@ -46,8 +57,8 @@ char16_t* WriteReferencesExact(std::span<const std::uint16_t> codePoints, char16
   const std::uint16_t* const last = codePoint + codePoints.size() - 1;
   // Every reference takes at least four characters, so while a later one follows, eight
   // characters from the current one's start still lie inside the text.
-  for (; codePoint != last; ++codePoint) out = WriteCellWide(kReferenceCells[*codePoint], out);
-  return WriteCellExact(kReferenceCells[*last], out);
+  for (; codePoint != last; ++codePoint) out = WriteWide(*codePoint, out);
+  return WriteExact(*last, out);
 }
 
 }  // namespace tessarine

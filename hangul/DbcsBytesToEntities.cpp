@@ -44,7 +44,11 @@ ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table,
 
 ErrorNumber DbcsDecodeParsed(const ByteArray& bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
                              CodePointRun& run) noexcept {
-  return Decode(ParsedPosition(bytes), table, byteFFCodePoint, run);
+  // A local copy, which the loop keeps in registers.
+  CodePointRun local = run;
+  const ErrorNumber error = Decode(ParsedPosition(bytes), table, byteFFCodePoint, local);
+  run = local;
+  return error;
 }
 
 }  // namespace tessarine

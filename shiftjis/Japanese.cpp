@@ -71,7 +71,11 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
 }
 
 ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {
-  return Decode(ParsedPosition(bytes), run);
+  // A local copy, which the loop keeps in registers.
+  CodePointRun local = run;
+  const ErrorNumber error = Decode(ParsedPosition(bytes), local);
+  run = local;
+  return error;
 }
 
 }  // namespace tessarine::Japanese

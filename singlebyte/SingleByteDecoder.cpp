@@ -12,13 +12,14 @@ ErrorNumber Decode(Cursor position, const SingleByteCodeTable& table, SingleByte
   for (;;) {
     std::uint8_t byte = 0;
     if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
-    std::uint16_t code = byte;
-    if (byte >= constants.threshold) {
-      // Below the lower bound the difference wraps to a large unsigned index.
-      const unsigned index = static_cast<unsigned>(byte - constants.lowerBound);
-      if (index >= constants.length) return ErrorNumber::SubscriptOutOfRange;
-      code = table[index];
-    }
+    // Below the lower bound the difference wraps to a large unsigned index. Text mixes
+    // bytes below and above the threshold, so the code is chosen without a branch; the
+    // read of the cell is kept inside the table whatever the byte.
+    const unsigned index = static_cast<unsigned>(byte - constants.lowerBound);
+    const bool lookedUp = byte >= constants.threshold;
+    if (lookedUp && index >= constants.length) return ErrorNumber::SubscriptOutOfRange;
+    const std::uint16_t cell = table[index % table.size()];
+    const std::uint16_t code = lookedUp ? cell : byte;
     if (code != 0) entities.Append(code);
     if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
     if (code == 0) return ErrorNumber::None;
@@ -34,7 +35,11 @@ ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodeT
 
 ErrorNumber SingleByteDecodeParsed(const ByteArray& bytes, const SingleByteCodeTable& table,
                                    SingleByteConstants constants, CodePointRun& run) noexcept {
-  return Decode(ParsedPosition(bytes), table, constants, run);
+  // A local copy, which the loop keeps in registers.
+  CodePointRun local = run;
+  const ErrorNumber error = Decode(ParsedPosition(bytes), table, constants, local);
+  run = local;
+  return error;
 }
 
 }  // namespace tessarine
