@@ -13,6 +13,8 @@
   namespace Module {                                                                 \
   extern const SingleByteCodeTable CodeTable;                                        \
   extern const SingleByteConstants Constants;                                        \
+  /* The byte codes that CodeTable and Constants give; what the decoder reads. */    \
+  extern const SingleByteCodes ByteCodes;                                            \
   /* The table is constant data built once; loading hands it out. */                 \
   const SingleByteCodeTable& LoadTable() noexcept;                                   \
   ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept; \
