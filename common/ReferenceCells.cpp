@@ -57,6 +57,12 @@ char16_t* WriteReferencesExact(std::span<const std::uint16_t> codePoints, char16
   const std::uint16_t* const last = codePoint + codePoints.size() - 1;
   // Every reference takes at least four characters, so while a later one follows, eight
   // characters from the current one's start still lie inside the text.
+  for (; last - codePoint >= 4; codePoint += 4) {
+    out = WriteWide(codePoint[0], out);
+    out = WriteWide(codePoint[1], out);
+    out = WriteWide(codePoint[2], out);
+    out = WriteWide(codePoint[3], out);
+  }
   for (; codePoint != last; ++codePoint) out = WriteWide(*codePoint, out);
   return WriteExact(*last, out);
 }
