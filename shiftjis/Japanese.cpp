@@ -1,5 +1,7 @@
 #include "shiftjis/Japanese.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/ParsedDecoders.h"
@@ -31,6 +33,14 @@ constexpr std::uint16_t SingleByteCode(std::uint8_t byte) noexcept {
   return byte;
 }
 
+// SingleByteCode for every byte, so that the loop reads one cell instead of testing ranges.
+constexpr std::array<std::uint16_t, 256> MakeSingleByteCodes() noexcept {
+  std::array<std::uint16_t, 256> codes{};
+  for (std::size_t byte = 0; byte < codes.size(); ++byte) codes[byte] = SingleByteCode(static_cast<std::uint8_t>(byte));
+  return codes;
+}
+constexpr std::array<std::uint16_t, 256> kSingleByteCodes = MakeSingleByteCodes();
+
 }  // namespace
 
 const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
@@ -56,7 +66,7 @@ ErrorNumber Decode(Cursor position, Sink& entities) noexcept {
         code = CodeTable.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
       }
     } else {
-      code = SingleByteCode(byte);
+      code = kSingleByteCodes[byte];
     }
     if (code != 0) entities.Append(code);
     if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
