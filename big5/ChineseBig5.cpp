@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/ParsedDecoders.h"
 #include "hangul/DbcsBytesToEntities.h"
 
 namespace tessarine::ChineseBig5 {
@@ -16,6 +17,10 @@ const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
 
 ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
   return DbcsBytesToEntities(bytes, LoadTable(), kByteFFCodePoint, entities);
+}
+
+ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {
+  return DbcsDecodeParsed(bytes, CodeTable, kByteFFCodePoint, run);
 }
 
 }  // namespace tessarine::ChineseBig5

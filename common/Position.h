@@ -49,4 +49,25 @@ class Position {
   std::int16_t value_ = 0;
 };
 
+// The read position in a ByteArray that HexTextToBytes filled: at most ByteArray::kCapacity
+// bytes (far below 32767), closed by at least two zeros. Every decoder stops at a zero byte
+// at the latest and reads at most one byte past its lead, so with these bytes no read leaves
+// them and no advance overflows: the same steps as Position, without their tests.
+class ParsedPosition {
+ public:
+  explicit ParsedPosition(const ByteArray& bytes) noexcept : at_(bytes.Data()) {}
+
+  [[nodiscard]] constexpr ErrorNumber Read(std::uint8_t& byte) const noexcept {
+    byte = *at_;
+    return ErrorNumber::None;
+  }
+  [[nodiscard]] constexpr ErrorNumber Advance() noexcept {
+    ++at_;
+    return ErrorNumber::None;
+  }
+
+ private:
+  const std::uint8_t* at_;
+};
+
 }  // namespace tessarine

@@ -4,8 +4,9 @@
 
 #include "big5/ChineseBig5.h"
 #include "common/ByteArray.h"
-#include "common/EntityBuffer.h"
-#include "common/ReferenceWriter.h"
+#include "common/CodePointRun.h"
+#include "common/ParsedDecoders.h"
+#include "common/ReferenceCells.h"
 #include "gbk/Chinese.h"
 #include "hangul/Korean.h"
 #include "parse/GeneralFuncs.h"
@@ -15,14 +16,15 @@
 namespace tessarine {
 namespace {
 
-using BytesToEntitiesFn = ErrorNumber (*)(ByteArrayView, EntityBuffer&) noexcept;
+using DecodeParsedFn = ErrorNumber (*)(const ByteArray&, CodePointRun&) noexcept;
 
-// The module behind each method, in the order of Method.
-constexpr std::array<BytesToEntitiesFn, kMethods.size()> kModules{
-    &Chinese::BytesToEntities, &Japanese::BytesToEntities, &Korean::BytesToEntities,     &ChineseBig5::BytesToEntities,
-    &Arabic::BytesToEntities,  &Hebrew::BytesToEntities,   &EastEurope::BytesToEntities, &Cyrillic::BytesToEntities,
-    &Greek::BytesToEntities,   &Turkish::BytesToEntities,  &Baltic::BytesToEntities,     &Vietnam::BytesToEntities,
-    &Thai::BytesToEntities,
+// The module behind each method, in the order of Method: its decoder for the parser's
+// ByteArray, the same rules as its BytesToEntities.
+constexpr std::array<DecodeParsedFn, kMethods.size()> kModules{
+    &Chinese::DecodeParsed, &Japanese::DecodeParsed, &Korean::DecodeParsed,     &ChineseBig5::DecodeParsed,
+    &Arabic::DecodeParsed,  &Hebrew::DecodeParsed,   &EastEurope::DecodeParsed, &Cyrillic::DecodeParsed,
+    &Greek::DecodeParsed,   &Turkish::DecodeParsed,  &Baltic::DecodeParsed,     &Vietnam::DecodeParsed,
+    &Thai::DecodeParsed,
 };
 
 class StringAllocator final : public ResultAllocator {
@@ -50,16 +52,14 @@ ErrorNumber Tessarine::Convert(Method method, std::u16string_view InputText, Res
   if (const ErrorNumber error = GeneralFuncs::HexTextToBytes(InputText, bytes); error != ErrorNumber::None) {
     return error;
   }
-  // A ByteArray from the parser holds at most ByteArray::kCapacity bytes, which fit the
-  // buffer's inline storage: no allocation here.
-  EntityBuffer entities(bytes.Size());
-  const BytesToEntitiesFn bytesToEntities = kModules[static_cast<std::size_t>(method)];
-  if (const ErrorNumber error = bytesToEntities(bytes.View(), entities); error != ErrorNumber::None) {
-    return error;
-  }
-  char16_t* out = allocator.Allocate(entities.TextLength());
+  // At most one code point per byte, on the stack: no allocation before the result's.
+  std::uint16_t codePoints[ByteArray::kCapacity];
+  CodePointRun run(codePoints);
+  const DecodeParsedFn decode = kModules[static_cast<std::size_t>(method)];
+  if (const ErrorNumber error = decode(bytes, run); error != ErrorNumber::None) return error;
+  char16_t* out = allocator.Allocate(run.TextLength());
   if (out == nullptr) return ErrorNumber::OutOfMemory;
-  WriteReferences(entities.CodePoints(), out);
+  WriteReferencesExact(run.CodePoints(), out);
   return ErrorNumber::None;
 }
 

@@ -1,5 +1,6 @@
 #include "gbk/Chinese.h"
 
+#include "common/ParsedDecoders.h"
 #include "common/Position.h"
 
 namespace tessarine::Chinese {
@@ -16,9 +17,12 @@ const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
 // zero byte, a lead byte followed by a zero and a pair whose cell is 0 (trail 0x7F), and
 // also where a read or an advance of the position fails (a run without its closing zeros,
 // or one that reaches position 32767): the references made up to there are the text.
-ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
+namespace {
+
+// The loop itself, for a checked Position or a ParsedPosition and for either kind of sink.
+template <class Cursor, class Sink>
+ErrorNumber Decode(Cursor position, Sink& entities) noexcept {
   constexpr ErrorNumber kEnd = ErrorNumber::None;
-  Position position(bytes);
   for (;;) {
     std::uint8_t byte = 0;
     if (position.Read(byte) != ErrorNumber::None) return kEnd;
@@ -47,6 +51,20 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
     entities.Append(code);
     if (position.Advance() != ErrorNumber::None) return kEnd;
   }
+}
+
+}  // namespace
+
+ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
+  return Decode(Position(bytes), entities);
+}
+
+ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {
+  // A local copy, which the loop keeps in registers.
+  CodePointRun local = run;
+  const ErrorNumber error = Decode(ParsedPosition(bytes), local);
+  run = local;
+  return error;
 }
 
 }  // namespace tessarine::Chinese

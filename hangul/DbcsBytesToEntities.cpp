@@ -3,10 +3,12 @@
 #include "common/Position.h"
 
 namespace tessarine {
+namespace {
 
-ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
-                                EntityBuffer& entities) noexcept {
-  Position position(bytes);
+// The loop itself, for a checked Position or a ParsedPosition and for either kind of sink.
+template <class Cursor, class Sink>
+ErrorNumber Decode(Cursor position, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
+                   Sink& entities) noexcept {
   for (;;) {
     std::uint8_t byte = 0;
     if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
@@ -31,6 +33,22 @@ ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table,
     if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
     if (code == 0) return ErrorNumber::None;
   }
+}
+
+}  // namespace
+
+ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
+                                EntityBuffer& entities) noexcept {
+  return Decode(Position(bytes), table, byteFFCodePoint, entities);
+}
+
+ErrorNumber DbcsDecodeParsed(const ByteArray& bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
+                             CodePointRun& run) noexcept {
+  // A local copy, which the loop keeps in registers.
+  CodePointRun local = run;
+  const ErrorNumber error = Decode(ParsedPosition(bytes), table, byteFFCodePoint, local);
+  run = local;
+  return error;
 }
 
 }  // namespace tessarine

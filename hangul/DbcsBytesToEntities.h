@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/ByteArray.h"
+#include "common/CodePointRun.h"
 #include "common/CodeTables.h"
 #include "common/EntityBuffer.h"
 #include "common/Errors.h"
@@ -15,5 +16,9 @@ namespace tessarine {
 // subscript error.
 ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
                                 EntityBuffer& entities) noexcept;
+
+// The same for a ByteArray that HexTextToBytes filled, on a conversion's hot path.
+ErrorNumber DbcsDecodeParsed(const ByteArray& bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
+                             CodePointRun& run) noexcept;
 
 }  // namespace tessarine

@@ -2,6 +2,7 @@
 // stands for U+F8F7.
 #include "hangul/Korean.h"
 
+#include "common/ParsedDecoders.h"
 #include "hangul/DbcsBytesToEntities.h"
 
 namespace tessarine::Korean {
@@ -14,6 +15,10 @@ const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
 
 ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
   return DbcsBytesToEntities(bytes, LoadTable(), kByteFFCodePoint, entities);
+}
+
+ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {
+  return DbcsDecodeParsed(bytes, CodeTable, kByteFFCodePoint, run);
 }
 
 }  // namespace tessarine::Korean

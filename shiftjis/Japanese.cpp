@@ -1,7 +1,10 @@
 #include "shiftjis/Japanese.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "common/ParsedDecoders.h"
 #include "common/Position.h"
 
 namespace tessarine::Japanese {
@@ -30,12 +33,23 @@ constexpr std::uint16_t SingleByteCode(std::uint8_t byte) noexcept {
   return byte;
 }
 
+// SingleByteCode for every byte, so that the loop reads one cell instead of testing ranges.
+constexpr std::array<std::uint16_t, 256> MakeSingleByteCodes() noexcept {
+  std::array<std::uint16_t, 256> codes{};
+  for (std::size_t byte = 0; byte < codes.size(); ++byte) codes[byte] = SingleByteCode(static_cast<std::uint8_t>(byte));
+  return codes;
+}
+constexpr std::array<std::uint16_t, 256> kSingleByteCodes = MakeSingleByteCodes();
+
 }  // namespace
 
 const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
 
-ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
-  Position position(bytes);
+namespace {
+
+// The loop itself, for a checked Position or a ParsedPosition and for either kind of sink.
+template <class Cursor, class Sink>
+ErrorNumber Decode(Cursor position, Sink& entities) noexcept {
   for (;;) {
     std::uint8_t byte = 0;
     if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
@@ -52,12 +66,26 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
         code = CodeTable.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
       }
     } else {
-      code = SingleByteCode(byte);
+      code = kSingleByteCodes[byte];
     }
     if (code != 0) entities.Append(code);
     if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
     if (code == 0) return ErrorNumber::None;
   }
+}
+
+}  // namespace
+
+ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept {
+  return Decode(Position(bytes), entities);
+}
+
+ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {
+  // A local copy, which the loop keeps in registers.
+  CodePointRun local = run;
+  const ErrorNumber error = Decode(ParsedPosition(bytes), local);
+  run = local;
+  return error;
 }
 
 }  // namespace tessarine::Japanese

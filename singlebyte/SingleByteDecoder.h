@@ -1,9 +1,11 @@
 // The one decoding loop of the nine single-byte code pages.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "common/ByteArray.h"
+#include "common/CodePointRun.h"
 #include "common/CodeTables.h"
 #include "common/EntityBuffer.h"
 #include "common/Errors.h"
@@ -17,8 +19,17 @@ struct SingleByteConstants {
   std::uint8_t length;      // cells in the table; an index at or past it is the subscript error
 };
 
-// Decodes bytes through `table` with `constants`, up to the first byte whose code is 0.
-ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodeTable& table,
-                                      SingleByteConstants constants, EntityBuffer& entities) noexcept;
+// Each of the 256 bytes' code under a module's table and constants: the byte itself below
+// the threshold, else its cell; 0 where decoding stops (a zero byte or cell, or a byte
+// outside the cells, which is the subscript error). Generated from the code tables.
+using SingleByteCodes = std::array<std::uint16_t, 256>;
+
+// Decodes bytes through `codes` (made from the table with `constants`), up to the first byte whose code is 0.
+ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodes& codes, SingleByteConstants constants,
+                                      EntityBuffer& entities) noexcept;
+
+// The same for a ByteArray that HexTextToBytes filled, on a conversion's hot path.
+ErrorNumber SingleByteDecodeParsed(const ByteArray& bytes, const SingleByteCodes& codes, SingleByteConstants constants,
+                                   CodePointRun& run) noexcept;
 
 }  // namespace tessarine

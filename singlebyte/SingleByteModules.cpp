@@ -7,7 +7,10 @@ namespace tessarine {
   constinit const SingleByteConstants Constants{threshold, lowerBound, length};       \
   const SingleByteCodeTable& LoadTable() noexcept { return CodeTable; }               \
   ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept { \
-    return SingleByteBytesToEntities(bytes, CodeTable, Constants, entities);          \
+    return SingleByteBytesToEntities(bytes, ByteCodes, Constants, entities);          \
+  }                                                                                   \
+  ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {      \
+    return SingleByteDecodeParsed(bytes, ByteCodes, Constants, run);                  \
   }                                                                                   \
   }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/ByteArray.h"
+#include "common/CodePointRun.h"
 #include "common/CodeTables.h"
 #include "common/EntityBuffer.h"
 #include "common/Errors.h"
@@ -12,9 +13,13 @@
   namespace Module {                                                                 \
   extern const SingleByteCodeTable CodeTable;                                        \
   extern const SingleByteConstants Constants;                                        \
+  /* The byte codes that CodeTable and Constants give; what the decoder reads. */    \
+  extern const SingleByteCodes ByteCodes;                                            \
   /* The table is constant data built once; loading hands it out. */                 \
   const SingleByteCodeTable& LoadTable() noexcept;                                   \
   ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept; \
+  /* The same for a ByteArray that HexTextToBytes filled. */                         \
+  ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept;      \
   }
 
 namespace tessarine {
