@@ -440,6 +440,21 @@ void DispatchTests(const Context& context) {
               V_BSTR(&variable) == input.get() && input.str() == L"0xCF0xF0",
           "Invoke ToString1251 with a variant by reference, which keeps its value", Hr(r.hr));
   }
+  {
+    // InputText by name, as VBA sends o.ToString1251(InputText:=s).
+    VARIANT arg;
+    V_VT(&arg) = VT_BSTR;
+    V_BSTR(&arg) = input.get();
+    DISPID named = 0;
+    DISPPARAMS params{&arg, &named, 1, 1};
+    VARIANT result;
+    VariantInit(&result);
+    hr = dispatch->Invoke(0x60030007, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr,
+                          nullptr);
+    Check(hr == S_OK && V_VT(&result) == VT_BSTR && FromBstr(V_BSTR(&result)) == L"&#1055;&#1088;",
+          "Invoke ToString1251 with InputText passed by name", Hr(hr));
+    VariantClear(&result);
+  }
   for (const MethodEntry& method : kMethodTable) {
     Bstr text(L"0x41");
     VARIANT arg;
