@@ -174,7 +174,8 @@ class TessarineObject final : public _Tessarine, public ISupportErrorInfo {
     DISPPARAMS call{};
     VARIANT argument;
     BSTR text = nullptr;
-    if (params != nullptr && params->cArgs == 1 && params->rgvarg != nullptr && IsMethod(member)) {
+    if (params != nullptr && params->cArgs == 1 && params->rgvarg != nullptr && (flags & DISPATCH_METHOD) != 0 &&
+        IsMethod(member)) {
       if (!InputTextOf(params->rgvarg[0], text)) {
         if (V_VT(&params->rgvarg[0]) != VT_ERROR) {
           info->Release();
@@ -189,10 +190,21 @@ class TessarineObject final : public _Tessarine, public ISupportErrorInfo {
         params = &call;
       }
     }
-    hr = info->Invoke(static_cast<_Tessarine*>(this), member, flags, params, result, exception, argumentError);
+    // The result arrives in a variant of our own: a failed call hands back VT_EMPTY,
+    // whatever the type library's Invoke left in it.
+    VARIANT value;
+    VariantInit(&value);
+    hr = info->Invoke(static_cast<_Tessarine*>(this), member, flags, params, result != nullptr ? &value : nullptr,
+                      exception, argumentError);
     info->Release();
-    // A failed call has no result, whatever the type library's Invoke left in it.
-    if (FAILED(hr) && result != nullptr) VariantClear(result);
+    if (result != nullptr) {
+      if (SUCCEEDED(hr)) {
+        *result = value;
+      } else {
+        VariantClear(&value);
+        VariantInit(result);
+      }
+    }
     return hr;
   }
 
