@@ -42,7 +42,7 @@ ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table,
   return Decode(Position(bytes), table, byteFFCodePoint, entities);
 }
 
-ErrorNumber DbcsDecodeParsed(const ByteArray& bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
+ErrorNumber DbcsDecodeParsed(const std::uint8_t* bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
                              CodePointRun& run) noexcept {
   // A local copy, which the loop keeps in registers.
   CodePointRun local = run;

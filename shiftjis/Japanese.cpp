@@ -80,7 +80,7 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
   return Decode(Position(bytes), entities);
 }
 
-ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept {
   // A local copy, which the loop keeps in registers.
   CodePointRun local = run;
   const ErrorNumber error = Decode(ParsedPosition(bytes), local);

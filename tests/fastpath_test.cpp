@@ -49,19 +49,20 @@ struct SingleByteModule {
   const SingleByteCodes& codes;
   const SingleByteCodeTable& table;
   const SingleByteConstants& constants;
+  const SingleByteReferences& references;
 };
 
 TEST(FastPath, ByteCodesFollowTheCodeTables) {
   const SingleByteModule modules[] = {
-      {"Hebrew", Hebrew::ByteCodes, Hebrew::CodeTable, Hebrew::Constants},
-      {"Arabic", Arabic::ByteCodes, Arabic::CodeTable, Arabic::Constants},
-      {"Vietnam", Vietnam::ByteCodes, Vietnam::CodeTable, Vietnam::Constants},
-      {"Greek", Greek::ByteCodes, Greek::CodeTable, Greek::Constants},
-      {"Turkish", Turkish::ByteCodes, Turkish::CodeTable, Turkish::Constants},
-      {"Cyrillic", Cyrillic::ByteCodes, Cyrillic::CodeTable, Cyrillic::Constants},
-      {"Baltic", Baltic::ByteCodes, Baltic::CodeTable, Baltic::Constants},
-      {"Thai", Thai::ByteCodes, Thai::CodeTable, Thai::Constants},
-      {"EastEurope", EastEurope::ByteCodes, EastEurope::CodeTable, EastEurope::Constants},
+      {"Hebrew", Hebrew::ByteCodes, Hebrew::CodeTable, Hebrew::Constants, Hebrew::References},
+      {"Arabic", Arabic::ByteCodes, Arabic::CodeTable, Arabic::Constants, Arabic::References},
+      {"Vietnam", Vietnam::ByteCodes, Vietnam::CodeTable, Vietnam::Constants, Vietnam::References},
+      {"Greek", Greek::ByteCodes, Greek::CodeTable, Greek::Constants, Greek::References},
+      {"Turkish", Turkish::ByteCodes, Turkish::CodeTable, Turkish::Constants, Turkish::References},
+      {"Cyrillic", Cyrillic::ByteCodes, Cyrillic::CodeTable, Cyrillic::Constants, Cyrillic::References},
+      {"Baltic", Baltic::ByteCodes, Baltic::CodeTable, Baltic::Constants, Baltic::References},
+      {"Thai", Thai::ByteCodes, Thai::CodeTable, Thai::Constants, Thai::References},
+      {"EastEurope", EastEurope::ByteCodes, EastEurope::CodeTable, EastEurope::Constants, EastEurope::References},
   };
   for (const SingleByteModule& module : modules) {
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -70,6 +71,17 @@ TEST(FastPath, ByteCodesFollowTheCodeTables) {
                                      : index < module.constants.length ? module.table[index]
                                                                        : 0;
       EXPECT_EQ(module.codes[byte], expected) << module.name << " byte " << byte;
+      // The finished reference of the code, or the stop mark.
+      const std::uint16_t length = module.references.lengths[byte];
+      if (expected == 0) {
+        EXPECT_EQ(length, kSingleByteStop) << module.name << " byte " << byte;
+        continue;
+      }
+      char16_t reference[8] = {};
+      const std::uint16_t one[] = {expected};
+      ASSERT_EQ(length, WriteReferences(std::span(one), reference) - reference) << module.name << " byte " << byte;
+      EXPECT_EQ(std::u16string_view(module.references.cells[byte].data(), 8), std::u16string_view(reference, 8))
+          << module.name << " byte " << byte;
     }
   }
 }
@@ -160,6 +172,91 @@ TEST(FastPath, ConvertAgreesWithTheCheckedDecoders) {
           << name << ", " << bytes.size() << " bytes";
     }
   }
+}
+
+// A ResultAllocator that checks its caller: one request, and no character written past
+// the length asked for.
+class GuardedAllocator final : public ResultAllocator {
+ public:
+  char16_t* Allocate(std::size_t length) noexcept override {
+    ++requests_;
+    buffer_.assign(length + kGuard, u'\xFFFF');
+    length_ = length;
+    return buffer_.data();
+  }
+  // The text written, or a note on what went wrong.
+  std::string Text() const {
+    if (requests_ != 1) return "asked " + std::to_string(requests_) + " times";
+    for (std::size_t i = length_; i < buffer_.size(); ++i) {
+      if (buffer_[i] != u'\xFFFF') return "written past the text";
+    }
+    return std::string(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(length_));
+  }
+  int Requests() const { return requests_; }
+
+ private:
+  static constexpr std::size_t kGuard = 16;
+  std::vector<char16_t> buffer_;
+  std::size_t length_ = 0;
+  int requests_ = 0;
+};
+
+testing::Decoded CallWithAllocator(Method method, const std::u16string& input) {
+  GuardedAllocator allocator;
+  const ErrorNumber error = Tessarine::Convert(method, input, allocator);
+  if (error != ErrorNumber::None) {
+    return {error, allocator.Requests() == 0 ? "" : "allocated on failure"};
+  }
+  return testing::Ok(allocator.Text());
+}
+
+// Short texts take their own path: every one- and two-byte text, through both forms of
+// Convert, against the checked decoders.
+TEST(FastPath, EveryOneAndTwoByteText) {
+  for (const MethodModule& module : kMethodModules) {
+    const std::string name(kMethods[static_cast<std::size_t>(module.method)].name);
+    for (unsigned value = 0; value < 256 + 65536; ++value) {
+      const std::vector<std::uint8_t> bytes =
+          value < 256 ? std::vector<std::uint8_t>{static_cast<std::uint8_t>(value)}
+                      : std::vector<std::uint8_t>{static_cast<std::uint8_t>((value - 256) >> 8),
+                                                  static_cast<std::uint8_t>(value - 256)};
+      const std::u16string text = HexText(bytes);
+      const testing::Decoded expected = Decode(module.decode, Closed(bytes));
+      ASSERT_EQ(Call(module.method, text), expected) << name << " " << std::string(text.begin(), text.end());
+      ASSERT_EQ(CallWithAllocator(module.method, text), expected)
+          << name << " " << std::string(text.begin(), text.end());
+    }
+  }
+}
+
+// Texts up to and just past the short path's limit, of digits, blanks and other
+// characters in every place: the same as the parser's bytes through the checked decoders.
+TEST(FastPath, ShortTextsOfAnyCharacters) {
+  std::mt19937 random(11);
+  const char16_t kChars[] = {u'0', u'1', u'8', u'9', u'a', u'F', u'f', u'x', u' ', u'\t', u'\n', u'g', u'\0', u'\xFF'};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kChars) - 1);
+  for (const MethodModule& module : kMethodModules) {
+    const std::string name(kMethods[static_cast<std::size_t>(module.method)].name);
+    for (int round = 0; round < 3000; ++round) {
+      std::u16string text(static_cast<std::size_t>(round % 11), u'0');
+      for (char16_t& c : text) c = kChars[pick(random)];
+      ByteArray bytes;
+      ASSERT_EQ(GeneralFuncs::HexTextToBytes(text, bytes), ErrorNumber::None);
+      const testing::Decoded expected =
+          Decode(module.decode, std::vector<std::uint8_t>(bytes.Data(), bytes.Data() + bytes.Size()));
+      ASSERT_EQ(Call(module.method, text), expected) << name << " round " << round;
+      ASSERT_EQ(CallWithAllocator(module.method, text), expected) << name << " round " << round;
+    }
+  }
+}
+
+// The examples the short path must keep: a bad second byte fails the call, a lead alone
+// meets the closing zero.
+TEST(FastPath, ShortTextExamples) {
+  EXPECT_EQ(Call(Method::ToString1253, u"0x410xFF"), testing::Fails(ErrorNumber::SubscriptOutOfRange));
+  EXPECT_EQ(Call(Method::ToString1253, u"0xFF"), testing::Fails(ErrorNumber::SubscriptOutOfRange));
+  EXPECT_EQ(Call(Method::ToString932, u"0x82"), testing::Ok(""));
+  EXPECT_EQ(Call(Method::ToString1251, u"0xC0"), testing::Ok("&#1040;"));
 }
 
 }  // namespace
