@@ -92,6 +92,10 @@ ErrorNumber ConvertShort(Method method, std::u16string_view InputText, char16_t*
                       });
 }
 
+// Characters a std::u16string holds without allocating.
+constexpr std::size_t kSmallString = std::u16string().capacity();
+static_assert(kSmallString <= kMaxShortText);
+
 class StringAllocator final : public ResultAllocator {
  public:
   explicit StringAllocator(std::optional<std::u16string>& text) : text_(text) {}
@@ -137,13 +141,21 @@ ErrorNumber Tessarine::Convert(Method method, std::u16string_view InputText, Res
 ConversionResult Tessarine::Convert(Method method, std::u16string_view InputText) {
   ConversionResult result;
   if (InputText.size() <= GeneralFuncs::kMaxShortInputLength) {
-    // The text fits on the stack; the string is made from it at once.
+    // The text fits on the stack; the string is made from it at once. A text that fits
+    // the string's own small buffer is copied at the buffer's full, constant size (a few
+    // stores, where a copy of variable length calls memcpy) and then cut to its length.
     char16_t text[kMaxShortText];
+    std::memset(text, 0, kSmallString * sizeof(char16_t));
     std::size_t length = 0;
     result.error = ConvertShort(method, InputText, text, length);
     if (result.error == ErrorNumber::None) {
       try {
-        result.text.emplace(text, length);
+        if (length <= kSmallString) {
+          result.text.emplace(text, kSmallString);
+          result.text->resize(length);
+        } else {
+          result.text.emplace(text, length);
+        }
       } catch (const std::bad_alloc&) {
         result.error = ErrorNumber::OutOfMemory;
       }

@@ -86,8 +86,11 @@ inline char16_t* SingleByteWrite(const std::uint8_t* bytes, std::size_t count, c
     out = wide(bytes[3], out);
   }
   for (; bytes != last; ++bytes) out = wide(*bytes, out);
+  // The last reference, four to eight characters, as two copies of four that overlap.
   const std::size_t length = references.lengths[*last];
-  std::memcpy(out, references.cells[*last].data(), length * sizeof(char16_t));
+  const char16_t* const cell = references.cells[*last].data();
+  std::memcpy(out, cell, 4 * sizeof(char16_t));
+  std::memcpy(out + length - 4, cell + length - 4, 4 * sizeof(char16_t));
   return out + length;
 }
 
