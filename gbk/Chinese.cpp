@@ -45,7 +45,7 @@ ErrorNumber Decode(Cursor position, Sink& entities) noexcept {
         if (position.Advance() != ErrorNumber::None) return kEnd;
         continue;
       }
-      code = CodeTable.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
+      code = CodeTable.cells[DbcsCodeTable::Index(unsigned{byte} - kFirstLead, trailIndex)];
     }
     if (code == 0) return kEnd;
     entities.Append(code);

@@ -26,7 +26,7 @@ ErrorNumber Decode(Cursor position, const DbcsCodeTable& table, std::uint16_t by
       } else {
         const unsigned trailIndex = static_cast<unsigned>(trail - kFirstTrail);
         if (trailIndex >= kTrailCount) return ErrorNumber::SubscriptOutOfRange;
-        code = table.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
+        code = table.cells[DbcsCodeTable::Index(unsigned{byte} - kFirstLead, trailIndex)];
       }
     }
     if (code != 0) entities.Append(code);

@@ -63,7 +63,7 @@ ErrorNumber Decode(Cursor position, Sink& entities) noexcept {
       if (trail != 0) {
         const unsigned trailIndex = static_cast<unsigned>(trail - kFirstTrail);
         if (trailIndex >= kTrailCount) return ErrorNumber::SubscriptOutOfRange;
-        code = CodeTable.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
+        code = CodeTable.cells[DbcsCodeTable::Index(unsigned{byte} - kFirstLead, trailIndex)];
       }
     } else {
       code = kSingleByteCodes[byte];
