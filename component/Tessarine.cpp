@@ -92,8 +92,9 @@ ErrorNumber ConvertShort(Method method, std::u16string_view InputText, char16_t*
                       });
 }
 
-// Characters a std::u16string holds without allocating.
-constexpr std::size_t kSmallString = std::u16string().capacity();
+// Characters a std::u16string holds without allocating in libstdc++ and MSVC's library (a
+// library whose small buffer is smaller gives the same result, with an allocation).
+constexpr std::size_t kSmallString = 7;
 static_assert(kSmallString <= kMaxShortText);
 
 class StringAllocator final : public ResultAllocator {
