@@ -79,17 +79,37 @@ ErrorNumber ConvertBytes(const Module& module, const std::uint8_t* bytes, std::s
 // The longest text a short InputText gives: one reference per byte, before the closing zeros.
 constexpr std::size_t kMaxShortText = GeneralFuncs::kMaxShortByteArraySize * 8;
 
+// The commonest small call, one character on a single-byte page: three to six characters
+// make one byte, then the closing zeros, so the text is the byte's reference, or the call
+// stops at the byte. False, with nothing done, for any other call.
+inline bool ConvertOneByte(Method method, std::u16string_view InputText, char16_t* text, std::size_t& length,
+                           ErrorNumber& error) noexcept {
+  const Module& module = kModules[static_cast<std::size_t>(method)];
+  if (module.references == nullptr || InputText.size() - 3 > 3) return false;
+  const std::uint8_t byte = GeneralFuncs::OneGroupByte(InputText);
+  const std::uint16_t byteLength = module.references->lengths[byte];
+  if (byteLength == kSingleByteStop) {
+    length = 0;
+    error = SingleByteStopError(byte, *module.constants);
+    return true;
+  }
+  std::memcpy(text, module.references->cells[byte].data(), sizeof(module.references->cells[byte]));
+  length = byteLength;
+  error = ErrorNumber::None;
+  return true;
+}
+
 // A short InputText's conversion, with its bytes and its text on the stack: `text` gets the
 // references and `length` their length.
 ErrorNumber ConvertShort(Method method, std::u16string_view InputText, char16_t* text, std::size_t& length) noexcept {
+  const Module& module = kModules[static_cast<std::size_t>(method)];
   std::uint8_t bytes[GeneralFuncs::kMaxShortByteArraySize];
   const std::size_t size = GeneralFuncs::ShortTextToBytes(InputText, bytes);
   std::uint16_t codePoints[GeneralFuncs::kMaxShortByteArraySize];
-  return ConvertBytes(kModules[static_cast<std::size_t>(method)], bytes, size, codePoints,
-                      [text, &length](std::size_t textLength) noexcept {
-                        length = textLength;
-                        return text;
-                      });
+  return ConvertBytes(module, bytes, size, codePoints, [text, &length](std::size_t textLength) noexcept {
+    length = textLength;
+    return text;
+  });
 }
 
 // Characters a std::u16string holds without allocating in libstdc++ and MSVC's library (a
@@ -120,9 +140,9 @@ ErrorNumber Tessarine::Convert(Method method, std::u16string_view InputText, Res
   if (InputText.size() <= GeneralFuncs::kMaxShortInputLength) {
     char16_t text[kMaxShortText];
     std::size_t length = 0;
-    if (const ErrorNumber error = ConvertShort(method, InputText, text, length); error != ErrorNumber::None) {
-      return error;
-    }
+    ErrorNumber error = ErrorNumber::None;
+    if (!ConvertOneByte(method, InputText, text, length, error)) error = ConvertShort(method, InputText, text, length);
+    if (error != ErrorNumber::None) return error;
     char16_t* out = allocator.Allocate(length);
     if (out == nullptr) return ErrorNumber::OutOfMemory;
     std::memcpy(out, text, length * sizeof(char16_t));
@@ -148,7 +168,9 @@ ConversionResult Tessarine::Convert(Method method, std::u16string_view InputText
     char16_t text[kMaxShortText];
     std::memset(text, 0, kSmallString * sizeof(char16_t));
     std::size_t length = 0;
-    result.error = ConvertShort(method, InputText, text, length);
+    if (!ConvertOneByte(method, InputText, text, length, result.error)) {
+      result.error = ConvertShort(method, InputText, text, length);
+    }
     if (result.error == ErrorNumber::None) {
       try {
         if (length <= kSmallString) {

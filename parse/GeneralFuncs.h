@@ -79,4 +79,10 @@ inline std::size_t ShortTextToBytes(std::u16string_view InputText, std::uint8_t*
   return size;
 }
 
+// The byte of an InputText of three to six characters, its one group.
+constexpr std::uint8_t OneGroupByte(std::u16string_view InputText) noexcept {
+  return detail::PairByte(detail::Kind(InputText[2]),
+                          InputText.size() > 3 ? detail::Kind(InputText[3]) : detail::kOther);
+}
+
 }  // namespace tessarine::GeneralFuncs
