@@ -145,7 +145,13 @@ ErrorNumber Tessarine::Convert(Method method, std::u16string_view InputText, Res
     if (error != ErrorNumber::None) return error;
     char16_t* out = allocator.Allocate(length);
     if (out == nullptr) return ErrorNumber::OutOfMemory;
-    std::memcpy(out, text, length * sizeof(char16_t));
+    if (length > 8) {
+      std::memcpy(out, text, length * sizeof(char16_t));
+    } else if (length != 0) {
+      // One reference, four to eight characters: two copies of four that overlap.
+      std::memcpy(out, text, 4 * sizeof(char16_t));
+      std::memcpy(out + length - 4, text + length - 4, 4 * sizeof(char16_t));
+    }
     return ErrorNumber::None;
   }
   // The tables are constant data, so there is nothing to load before parsing.
