@@ -1,23 +1,24 @@
-// The double-byte modules' decoders for a ByteArray that HexTextToBytes filled: the same
-// rules as their BytesToEntities, on a conversion's hot path. (The single-byte modules
-// declare theirs in singlebyte/SingleByteModules.h.)
+// The double-byte modules' decoders for bytes that HexTextToBytes or ShortTextToBytes made
+// (closed by zeros): the same rules as their BytesToEntities, on a conversion's hot path.
+// (The single-byte modules' hot path is in singlebyte/SingleByteReferences.h.)
 #pragma once
 
-#include "common/ByteArray.h"
+#include <cstdint>
+
 #include "common/CodePointRun.h"
 #include "common/Errors.h"
 
 namespace tessarine {
 namespace Chinese {
-ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept;
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept;
 }
 namespace Japanese {
-ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept;
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept;
 }
 namespace Korean {
-ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept;
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept;
 }
 namespace ChineseBig5 {
-ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept;
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept;
 }
 }  // namespace tessarine

@@ -49,13 +49,14 @@ class Position {
   std::int16_t value_ = 0;
 };
 
-// The read position in a ByteArray that HexTextToBytes filled: at most ByteArray::kCapacity
-// bytes (far below 32767), closed by at least two zeros. Every decoder stops at a zero byte
-// at the latest and reads at most one byte past its lead, so with these bytes no read leaves
-// them and no advance overflows: the same steps as Position, without their tests.
+// The read position in bytes that HexTextToBytes (or ShortTextToBytes) made: at most
+// ByteArray::kCapacity bytes (far below 32767), closed by at least two zeros. Every decoder
+// stops at a zero byte at the latest and reads at most one byte past its lead, so with these
+// bytes no read leaves them and no advance overflows: the same steps as Position, without
+// their tests.
 class ParsedPosition {
  public:
-  explicit ParsedPosition(const ByteArray& bytes) noexcept : at_(bytes.Data()) {}
+  explicit ParsedPosition(const std::uint8_t* bytes) noexcept : at_(bytes) {}
 
   [[nodiscard]] constexpr ErrorNumber Read(std::uint8_t& byte) const noexcept {
     byte = *at_;

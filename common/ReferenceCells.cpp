@@ -9,20 +9,34 @@
 namespace tessarine {
 namespace {
 
-constexpr std::array<std::uint64_t, 65536> MakeReferenceCells() noexcept {
-  std::array<std::uint64_t, 65536> cells{};
-  for (std::size_t codePoint = 1; codePoint < cells.size(); ++codePoint) {
-    cells[codePoint] = MakeReferenceCell(static_cast<std::uint16_t>(codePoint));
+// Both tables are built from the code point with its last digit dropped, in a few steps per
+// code point (through plain pointers, no calls), which keeps their constant evaluation
+// within every compiler's step limit.
+constexpr std::array<std::uint8_t, 65536> MakeReferenceLengths() noexcept {
+  std::array<std::uint8_t, 65536> table{};
+  std::uint8_t* const lengths = table.data();
+  for (std::size_t codePoint = 1; codePoint < 65536; ++codePoint) {
+    lengths[codePoint] = static_cast<std::uint8_t>(codePoint < 10 ? 4 : lengths[codePoint / 10] + 1);
   }
-  return cells;
+  return table;
 }
 
-constexpr std::array<std::uint8_t, 65536> MakeReferenceLengths() noexcept {
-  std::array<std::uint8_t, 65536> lengths{};
-  for (std::size_t codePoint = 1; codePoint < lengths.size(); ++codePoint) {
-    lengths[codePoint] = static_cast<std::uint8_t>(ReferenceLength(static_cast<std::uint16_t>(codePoint)));
+// A code point's cell is the cell of the code point without its last digit, with that
+// digit in place of the ";" and the ";" after it.
+constexpr std::array<std::uint64_t, 65536> MakeReferenceCells() noexcept {
+  std::array<std::uint64_t, 65536> table{};
+  std::uint64_t* const cells = table.data();
+  cells[0] = std::uint64_t{'&'} | std::uint64_t{'#'} << 8;  // the head of the one-digit cells, then unused
+  for (std::size_t codePoint = 1; codePoint < 65536; ++codePoint) {
+    // Where the last digit goes: after "&#" and the digits before it.
+    const std::size_t digitAt =
+        1 + std::size_t{codePoint >= 10} + (codePoint >= 100) + (codePoint >= 1000) + (codePoint >= 10000) + 1;
+    const std::uint64_t head = cells[codePoint / 10] & ~(std::uint64_t{0xFF} << (8 * digitAt));
+    cells[codePoint] = head | static_cast<std::uint64_t>('0' + codePoint % 10) << (8 * digitAt) |
+                       std::uint64_t{';'} << (8 * (digitAt + 1));
   }
-  return lengths;
+  cells[0] = 0;
+  return table;
 }
 
 // Writes the reference of `codePoint` exactly.

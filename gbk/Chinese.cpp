@@ -27,25 +27,25 @@ ErrorNumber Decode(Cursor position, Sink& entities) noexcept {
     std::uint8_t byte = 0;
     if (position.Read(byte) != ErrorNumber::None) return kEnd;
     std::uint16_t code = byte;
-    if (byte == 0x80) {
-      code = kEuroSign;
-    } else if (byte == 0xFF) {
-      code = kByteFFCodePoint;
-    } else if (byte > 0x80) {
-      // A lead byte: every byte 0x40..0xFE after it is its trail, whatever it would be on
-      // its own.
+    if (const unsigned leadIndex = unsigned{byte} - kFirstLead; leadIndex < kLeadCount) {
+      // A lead byte 0x81..0xFE: every byte 0x40..0xFE after it is its trail, whatever it
+      // would be on its own.
       if (position.Advance() != ErrorNumber::None) return kEnd;
       std::uint8_t trail = 0;
       if (position.Read(trail) != ErrorNumber::None) return kEnd;
-      if (trail == 0) return kEnd;
-      const unsigned trailIndex = static_cast<unsigned>(trail - kFirstTrail);
+      const unsigned trailIndex = unsigned{trail} - kFirstTrail;
       if (trailIndex >= kTrailCount) {
+        if (trail == 0) return kEnd;
         // A trail 0x01..0x3F or 0xFF has no cell: the pair is dropped and decoding goes
         // on with the byte after it.
         if (position.Advance() != ErrorNumber::None) return kEnd;
         continue;
       }
-      code = CodeTable.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
+      code = CodeTable.cells[DbcsCodeTable::Index(leadIndex, trailIndex)];
+    } else if (byte == 0x80) {
+      code = kEuroSign;
+    } else if (byte == 0xFF) {
+      code = kByteFFCodePoint;
     }
     if (code == 0) return kEnd;
     entities.Append(code);
@@ -59,7 +59,7 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
   return Decode(Position(bytes), entities);
 }
 
-ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept {
   // A local copy, which the loop keeps in registers.
   CodePointRun local = run;
   const ErrorNumber error = Decode(ParsedPosition(bytes), local);

@@ -13,25 +13,27 @@ ErrorNumber Decode(Cursor position, const DbcsCodeTable& table, std::uint16_t by
     std::uint8_t byte = 0;
     if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
     std::uint16_t code = byte;
-    if (byte == 0xFF) {
-      code = byteFFCodePoint;
-    } else if (byte > 0x80) {
-      // A lead byte: the pair's code comes from the table. The position stays advanced
-      // past the lead whatever follows.
+    if (const unsigned leadIndex = unsigned{byte} - kFirstLead; leadIndex < kLeadCount) {
+      // A lead byte 0x81..0xFE: the pair's code comes from the table. The position stays
+      // advanced past the lead whatever follows.
       if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
       std::uint8_t trail = 0;
       if (const ErrorNumber error = position.Read(trail); error != ErrorNumber::None) return error;
-      if (trail == 0) {
+      const unsigned trailIndex = unsigned{trail} - kFirstTrail;
+      if (trailIndex < kTrailCount) {
+        code = table.cells[DbcsCodeTable::Index(leadIndex, trailIndex)];
+      } else if (trail == 0) {
         code = 0;
       } else {
-        const unsigned trailIndex = static_cast<unsigned>(trail - kFirstTrail);
-        if (trailIndex >= kTrailCount) return ErrorNumber::SubscriptOutOfRange;
-        code = table.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
+        return ErrorNumber::SubscriptOutOfRange;
       }
+    } else if (byte == 0xFF) {
+      code = byteFFCodePoint;
     }
-    if (code != 0) entities.Append(code);
+    // Decoding ends after the byte (or pair) whose code is 0.
+    if (code == 0) return position.Advance();
+    entities.Append(code);
     if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
-    if (code == 0) return ErrorNumber::None;
   }
 }
 
@@ -42,7 +44,7 @@ ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table,
   return Decode(Position(bytes), table, byteFFCodePoint, entities);
 }
 
-ErrorNumber DbcsDecodeParsed(const ByteArray& bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
+ErrorNumber DbcsDecodeParsed(const std::uint8_t* bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
                              CodePointRun& run) noexcept {
   // A local copy, which the loop keeps in registers.
   CodePointRun local = run;

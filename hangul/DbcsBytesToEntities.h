@@ -18,7 +18,7 @@ ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table,
                                 EntityBuffer& entities) noexcept;
 
 // The same for a ByteArray that HexTextToBytes filled, on a conversion's hot path.
-ErrorNumber DbcsDecodeParsed(const ByteArray& bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
+ErrorNumber DbcsDecodeParsed(const std::uint8_t* bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
                              CodePointRun& run) noexcept;
 
 }  // namespace tessarine

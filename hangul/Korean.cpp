@@ -17,7 +17,7 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
   return DbcsBytesToEntities(bytes, LoadTable(), kByteFFCodePoint, entities);
 }
 
-ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept {
   return DbcsDecodeParsed(bytes, CodeTable, kByteFFCodePoint, run);
 }
 

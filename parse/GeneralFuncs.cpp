@@ -11,32 +11,9 @@
 namespace tessarine::GeneralFuncs {
 namespace {
 
-// How one character of a digit pair reads: 0..15 a hexadecimal digit, kBlank a character
-// the number reader drops (space, tab, line feed), kOther anything that ends the number.
-constexpr std::uint8_t kBlank = 16;
-constexpr std::uint8_t kOther = 17;
-
-constexpr std::array<std::uint8_t, 128> MakeAsciiKinds() {
-  std::array<std::uint8_t, 128> kinds{};
-  for (auto& kind : kinds) kind = kOther;
-  for (std::size_t c = '0'; c <= '9'; ++c) kinds[c] = static_cast<std::uint8_t>(c - '0');
-  for (std::size_t c = 'A'; c <= 'F'; ++c) kinds[c] = static_cast<std::uint8_t>(c - 'A' + 10);
-  for (std::size_t c = 'a'; c <= 'f'; ++c) kinds[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-  kinds[' '] = kBlank;
-  kinds['\t'] = kBlank;
-  kinds['\n'] = kBlank;
-  return kinds;
-}
-constexpr std::array<std::uint8_t, 128> kAsciiKinds = MakeAsciiKinds();
-
-constexpr std::uint8_t Kind(char16_t c) noexcept { return c < 128 ? kAsciiKinds[c] : kOther; }
-
-// The byte of a digit pair; `fourth` is kOther when the group has no fourth character.
-constexpr std::uint8_t PairByte(std::uint8_t third, std::uint8_t fourth) noexcept {
-  if (third < 16) return fourth < 16 ? static_cast<std::uint8_t>(third * 16 + fourth) : third;
-  if (third == kBlank && fourth < 16) return fourth;
-  return 0;
-}
+using detail::Kind;
+using detail::kOther;
+using detail::PairByte;
 
 #if defined(__SSE2__)
 // The third and fourth characters of four groups (two 16-byte loads each carry two

@@ -63,7 +63,7 @@ ErrorNumber Decode(Cursor position, Sink& entities) noexcept {
       if (trail != 0) {
         const unsigned trailIndex = static_cast<unsigned>(trail - kFirstTrail);
         if (trailIndex >= kTrailCount) return ErrorNumber::SubscriptOutOfRange;
-        code = CodeTable.cells[DbcsCodeTable::Index(byte - kFirstLead, trailIndex)];
+        code = CodeTable.cells[DbcsCodeTable::Index(unsigned{byte} - kFirstLead, trailIndex)];
       }
     } else {
       code = kSingleByteCodes[byte];
@@ -80,7 +80,7 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
   return Decode(Position(bytes), entities);
 }
 
-ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept {
   // A local copy, which the loop keeps in registers.
   CodePointRun local = run;
   const ErrorNumber error = Decode(ParsedPosition(bytes), local);

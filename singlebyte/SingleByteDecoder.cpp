@@ -5,7 +5,7 @@
 namespace tessarine {
 namespace {
 
-// The loop itself, for a checked Position or a ParsedPosition and for either kind of sink.
+// The loop itself.
 template <class Cursor, class Sink>
 ErrorNumber Decode(Cursor position, const SingleByteCodes& codes, SingleByteConstants constants,
                    Sink& entities) noexcept {
@@ -17,11 +17,8 @@ ErrorNumber Decode(Cursor position, const SingleByteCodes& codes, SingleByteCons
     entities.Append(code);
     if (const ErrorNumber error = position.Advance(); error != ErrorNumber::None) return error;
   }
-  // Decoding stops at `byte`. A byte from the threshold up that lies outside the table's
-  // cells is the subscript error (below the lower bound the difference wraps to a large
-  // unsigned index); any other stop still steps past the byte.
-  const unsigned index = static_cast<unsigned>(byte - constants.lowerBound);
-  if (byte >= constants.threshold && index >= constants.length) return ErrorNumber::SubscriptOutOfRange;
+  // Decoding stops at `byte`; a stop that is no error still steps past the byte.
+  if (const ErrorNumber error = SingleByteStopError(byte, constants); error != ErrorNumber::None) return error;
   return position.Advance();
 }
 
@@ -30,15 +27,6 @@ ErrorNumber Decode(Cursor position, const SingleByteCodes& codes, SingleByteCons
 ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodes& codes, SingleByteConstants constants,
                                       EntityBuffer& entities) noexcept {
   return Decode(Position(bytes), codes, constants, entities);
-}
-
-ErrorNumber SingleByteDecodeParsed(const ByteArray& bytes, const SingleByteCodes& codes, SingleByteConstants constants,
-                                   CodePointRun& run) noexcept {
-  // A local copy, which the loop keeps in registers.
-  CodePointRun local = run;
-  const ErrorNumber error = Decode(ParsedPosition(bytes), codes, constants, local);
-  run = local;
-  return error;
 }
 
 }  // namespace tessarine

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "common/ByteArray.h"
-#include "common/CodePointRun.h"
 #include "common/CodeTables.h"
 #include "common/EntityBuffer.h"
 #include "common/Errors.h"
@@ -24,12 +23,17 @@ struct SingleByteConstants {
 // outside the cells, which is the subscript error). Generated from the code tables.
 using SingleByteCodes = std::array<std::uint16_t, 256>;
 
+// How decoding ends at the byte whose code is 0: a byte from the threshold up that lies
+// outside the table's cells is the subscript error (below the lower bound the difference
+// wraps to a large unsigned index); any other stop is the end of the text.
+constexpr ErrorNumber SingleByteStopError(std::uint8_t byte, SingleByteConstants constants) noexcept {
+  const unsigned index = static_cast<unsigned>(byte - constants.lowerBound);
+  return byte >= constants.threshold && index >= constants.length ? ErrorNumber::SubscriptOutOfRange
+                                                                  : ErrorNumber::None;
+}
+
 // Decodes bytes through `codes` (made from the table with `constants`), up to the first byte whose code is 0.
 ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodes& codes, SingleByteConstants constants,
                                       EntityBuffer& entities) noexcept;
-
-// The same for a ByteArray that HexTextToBytes filled, on a conversion's hot path.
-ErrorNumber SingleByteDecodeParsed(const ByteArray& bytes, const SingleByteCodes& codes, SingleByteConstants constants,
-                                   CodePointRun& run) noexcept;
 
 }  // namespace tessarine

@@ -9,9 +9,6 @@ namespace tessarine {
   ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept { \
     return SingleByteBytesToEntities(bytes, ByteCodes, Constants, entities);          \
   }                                                                                   \
-  ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept {      \
-    return SingleByteDecodeParsed(bytes, ByteCodes, Constants, run);                  \
-  }                                                                                   \
   }
 
 // Module, threshold, table lower bound, table length.

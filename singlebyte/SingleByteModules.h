@@ -3,11 +3,11 @@
 #pragma once
 
 #include "common/ByteArray.h"
-#include "common/CodePointRun.h"
 #include "common/CodeTables.h"
 #include "common/EntityBuffer.h"
 #include "common/Errors.h"
 #include "singlebyte/SingleByteDecoder.h"
+#include "singlebyte/SingleByteReferences.h"
 
 #define TESSARINE_SINGLE_BYTE_MODULE(Module)                                         \
   namespace Module {                                                                 \
@@ -18,8 +18,8 @@
   /* The table is constant data built once; loading hands it out. */                 \
   const SingleByteCodeTable& LoadTable() noexcept;                                   \
   ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcept; \
-  /* The same for a ByteArray that HexTextToBytes filled. */                         \
-  ErrorNumber DecodeParsed(const ByteArray& bytes, CodePointRun& run) noexcept;      \
+  /* Each byte's finished reference, from ByteCodes; what a conversion writes. */    \
+  extern const SingleByteReferences References;                                      \
   }
 
 namespace tessarine {
