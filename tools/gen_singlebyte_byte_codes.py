@@ -13,9 +13,9 @@ import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-spec = importlib.util.spec_from_file_location("tables", os.path.join(ROOT, "tools", "gen_singlebyte_tables.py"))
-tables = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(tables)
+module_spec = importlib.util.spec_from_file_location("tables", os.path.join(ROOT, "tools", "gen_singlebyte_tables.py"))
+tables = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(tables)
 
 # The threshold of each module, as singlebyte/SingleByteModules.cpp binds it.
 THRESHOLDS = {"EastEurope": 0x7F}
