@@ -8,6 +8,12 @@
 #include <emmintrin.h>
 #endif
 
+// On x86-64 with GCC or clang, a wider path for processors with AVX2, chosen at run time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TESSARINE_PARSE_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace tessarine::GeneralFuncs {
 namespace {
 
@@ -57,6 +63,77 @@ inline bool SixteenGroups(const char16_t* text, std::uint8_t* out) noexcept {
 }
 #endif
 
+// The bytes of whole groups, one at a time.
+inline void PlainGroups(const char16_t* text, std::uint8_t* out, std::size_t begin, std::size_t end) noexcept {
+  for (std::size_t group = begin; group < end; ++group) {
+    const char16_t* pair = text + group * 4 + 2;
+    out[group] = PairByte(Kind(pair[0]), Kind(pair[1]));
+  }
+}
+
+#if defined(TESSARINE_PARSE_AVX2)
+#define TESSARINE_AVX2 __attribute__((target("avx2")))
+
+// DigitPairs for eight groups in two 32-byte loads: each 128-bit half of the result has
+// the pairs of groups 0, 1, 4, 5 (low half) or 2, 3, 6, 7 (high half).
+TESSARINE_AVX2 inline __m256i DigitPairs8(const char16_t* text) noexcept {
+  const __m256i* at = reinterpret_cast<const __m256i*>(text);
+  const __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(at));
+  const __m256 b = _mm256_castsi256_ps(_mm256_loadu_si256(at + 1));
+  return _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+TESSARINE_AVX2 inline __m256i DigitValues8(__m256i chars, __m256i& valid) noexcept {
+  const __m256i digit = _mm256_sub_epi8(chars, _mm256_set1_epi8('0'));
+  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(chars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+  valid = _mm256_or_si256(isDigit, isLetter);
+  return _mm256_or_si256(_mm256_and_si256(isDigit, digit),
+                         _mm256_and_si256(isLetter, _mm256_add_epi8(letter, _mm256_set1_epi8(10))));
+}
+
+TESSARINE_AVX2 inline __m256i PairBytes8(__m256i values) noexcept {
+  const __m256i leading = _mm256_slli_epi16(_mm256_and_si256(values, _mm256_set1_epi16(0xFF)), 4);
+  return _mm256_or_si256(leading, _mm256_srli_epi16(values, 8));
+}
+
+// SixteenGroups for 32 groups.
+TESSARINE_AVX2 inline bool ThirtyTwoGroups(const char16_t* text, std::uint8_t* out) noexcept {
+  const __m256i low = _mm256_packus_epi16(DigitPairs8(text), DigitPairs8(text + 32));
+  const __m256i high = _mm256_packus_epi16(DigitPairs8(text + 64), DigitPairs8(text + 96));
+  __m256i lowValid;
+  __m256i highValid;
+  const __m256i lowValues = DigitValues8(low, lowValid);
+  const __m256i highValues = DigitValues8(high, highValid);
+  if (_mm256_movemask_epi8(_mm256_and_si256(lowValid, highValid)) != -1) return false;
+  // The packs work in 128-bit halves: the low half holds two-group units 0, 2, 4, 6 (of
+  // groups 0..15) then 8, 10, 12, 14 (of groups 16..31), the high half the odd units.
+  // Gather the quarters, then interleave the units within each half.
+  const __m256i packed = _mm256_packus_epi16(PairBytes8(lowValues), PairBytes8(highValues));
+  const __m256i quarters = _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));
+  const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11,
+                                         4, 5, 12, 13, 6, 7, 14, 15);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_shuffle_epi8(quarters, order));
+  return true;
+}
+
+// The whole groups from `group` on in blocks of 32; returns the group after the last block.
+TESSARINE_AVX2 std::size_t Avx2Groups(const char16_t* text, std::uint8_t* out, std::size_t group,
+                                      std::size_t wholeGroups) noexcept {
+  for (; group + 32 <= wholeGroups; group += 32) {
+    if (!ThirtyTwoGroups(text + group * 4, out + group)) PlainGroups(text, out, group, group + 32);
+  }
+  return group;
+}
+
+bool HasAvx2() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}
+const bool kHasAvx2 = HasAvx2();
+#endif
+
 }  // namespace
 
 ErrorNumber HexTextToBytes(std::u16string_view InputText, ByteArray& bytes) noexcept {
@@ -72,20 +149,15 @@ ErrorNumber HexTextToBytes(std::u16string_view InputText, ByteArray& bytes) noex
 
   const std::size_t wholeGroups = length / 4;
   std::size_t group = 0;
+#if defined(TESSARINE_PARSE_AVX2)
+  if (kHasAvx2) group = Avx2Groups(text, out, group, wholeGroups);
+#endif
 #if defined(__SSE2__)
   for (; group + 16 <= wholeGroups; group += 16) {
-    if (SixteenGroups(text + group * 4, out + group)) continue;
-    for (std::size_t end = group + 16; group < end; ++group) {
-      const char16_t* pair = text + group * 4 + 2;
-      out[group] = PairByte(Kind(pair[0]), Kind(pair[1]));
-    }
-    group -= 16;
+    if (!SixteenGroups(text + group * 4, out + group)) PlainGroups(text, out, group, group + 16);
   }
 #endif
-  for (; group < wholeGroups; ++group) {
-    const char16_t* pair = text + group * 4 + 2;
-    out[group] = PairByte(Kind(pair[0]), Kind(pair[1]));
-  }
+  PlainGroups(text, out, group, wholeGroups);
   if (groups > wholeGroups) {  // a final group of three characters: its third alone
     out[wholeGroups] = PairByte(Kind(text[wholeGroups * 4 + 2]), kOther);
   }
