@@ -127,6 +127,9 @@ TESSARINE_AVX2 std::size_t Avx2Groups(const char16_t* text, std::uint8_t* out, s
   return group;
 }
 
+// Whether the processor and the system support AVX2. Set when the program starts; a call
+// made earlier, from another file's static initialisation, sees false and takes the SSE2
+// path, with the same result.
 bool HasAvx2() noexcept {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
