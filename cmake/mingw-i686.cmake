@@ -14,3 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Every processor that runs a current 32-bit Windows has SSE2 (Windows 8 and later require
+# it), so the DLL takes the library's SSE2 parsing and writing paths. 32-bit Windows only
+# promises a 4-byte aligned stack to a called function, so functions that keep SSE values on
+# the stack realign it themselves.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mstackrealign")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mstackrealign")
