@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "common/ByteArray.h"
@@ -20,8 +21,20 @@ struct SingleByteConstants {
 
 // Each of the 256 bytes' code under a module's table and constants: the byte itself below
 // the threshold, else its cell; 0 where decoding stops (a zero byte or cell, or a byte
-// outside the cells, which is the subscript error). Generated from the code tables.
+// outside the cells, which is the subscript error). Built from the code tables.
 using SingleByteCodes = std::array<std::uint16_t, 256>;
+
+constexpr SingleByteCodes MakeSingleByteCodes(const SingleByteCodeTable& table,
+                                              SingleByteConstants constants) noexcept {
+  SingleByteCodes codes{};
+  for (std::size_t byte = 0; byte < codes.size(); ++byte) {
+    const std::size_t index = byte - constants.lowerBound;  // wraps below the lower bound
+    codes[byte] = byte < constants.threshold ? static_cast<std::uint16_t>(byte)
+                  : index < constants.length ? table[index]
+                                             : std::uint16_t{0};
+  }
+  return codes;
+}
 
 // How decoding ends at the byte whose code is 0: a byte from the threshold up that lies
 // outside the table's cells is the subscript error (below the lower bound the difference
