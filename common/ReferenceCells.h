@@ -7,23 +7,18 @@
 #include <cstdint>
 #include <span>
 
+#include "common/ReferenceWriter.h"
+
 namespace tessarine {
 
 // The cell of a code point from 1 to 65535: its reference "&#", digits, ";" in ASCII, low
 // byte first, zero padded to eight bytes.
 constexpr std::uint64_t MakeReferenceCell(std::uint16_t codePoint) noexcept {
-  char digits[5] = {};
-  std::size_t count = 0;
-  unsigned value = codePoint;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  std::uint64_t cell = std::uint64_t{'&'} | std::uint64_t{'#'} << 8;
-  for (std::size_t i = 0; i < count; ++i) {
-    cell |= static_cast<std::uint64_t>(static_cast<unsigned char>(digits[count - 1 - i])) << (8 * (i + 2));
-  }
-  return cell | std::uint64_t{';'} << (8 * (count + 2));
+  char text[8] = {};
+  WriteReference(codePoint, text);
+  std::uint64_t cell = 0;
+  for (std::size_t i = 0; i < 8; ++i) cell |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  return cell;
 }
 
 // The cells of all 65536 code points (512 KiB of constant data) and the lengths of their
