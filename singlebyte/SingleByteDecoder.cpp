@@ -3,12 +3,10 @@
 #include "common/Position.h"
 
 namespace tessarine {
-namespace {
 
-// The loop itself.
-template <class Cursor, class Sink>
-ErrorNumber Decode(Cursor position, const SingleByteCodes& codes, SingleByteConstants constants,
-                   Sink& entities) noexcept {
+ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodes& codes, SingleByteConstants constants,
+                                      EntityBuffer& entities) noexcept {
+  Position position(bytes);
   std::uint8_t byte = 0;
   for (;;) {
     if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
@@ -20,13 +18,6 @@ ErrorNumber Decode(Cursor position, const SingleByteCodes& codes, SingleByteCons
   // Decoding stops at `byte`; a stop that is no error still steps past the byte.
   if (const ErrorNumber error = SingleByteStopError(byte, constants); error != ErrorNumber::None) return error;
   return position.Advance();
-}
-
-}  // namespace
-
-ErrorNumber SingleByteBytesToEntities(ByteArrayView bytes, const SingleByteCodes& codes, SingleByteConstants constants,
-                                      EntityBuffer& entities) noexcept {
-  return Decode(Position(bytes), codes, constants, entities);
 }
 
 }  // namespace tessarine
