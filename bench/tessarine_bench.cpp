@@ -8,6 +8,8 @@
 //   tessarine_buffer  Tessarine::Convert writing into a reused buffer (a ResultAllocator);
 //   iconv, icu        the peers, from the decoded bytes into a reused buffer;
 //   memcpy            copying the InputText and an output as long as the result once;
+//   parse             ("text" only) GeneralFuncs::HexTextToBytes alone, the first step of
+//                     every conversion;
 //   alloc, malloc     ("char" only) allocating a result string of the result's length, as
 //                     std::u16string and as one heap block.
 // Bytes processed are the code page bytes. The label says where a subject's text differs
@@ -42,6 +44,7 @@
 #include "bench/samples/cp949.h"
 #include "bench/samples/cp950.h"
 #include "component/Tessarine.h"
+#include "parse/GeneralFuncs.h"
 
 namespace tessarine::bench {
 namespace {
@@ -237,6 +240,19 @@ void BenchMemcpy(benchmark::State& state, const Input* input) {
   Finish(state, *input, before, "");
 }
 
+// The parser alone: the InputText read into the bytes the decoders take.
+void BenchParse(benchmark::State& state, const Input* input) {
+  const std::u16string_view inputText = input->inputText;
+  ByteArray bytes;
+  const std::size_t before = AllocationCount();
+  for (auto _ : state) {
+    ErrorNumber error = GeneralFuncs::HexTextToBytes(inputText, bytes);
+    benchmark::DoNotOptimize(error);
+    benchmark::ClobberMemory();
+  }
+  Finish(state, *input, before, "");
+}
+
 // The result string alone, as Tessarine::Convert makes it for the caller.
 void BenchAllocString(benchmark::State& state, const Input* input) {
   const std::size_t length = input->expected.size();
@@ -271,6 +287,7 @@ void Register(const Input* input, bool oneChar) {
   add("iconv", BenchIconv);
   add("icu", BenchIcu);
   add("memcpy", BenchMemcpy);
+  if (!oneChar) add("parse", BenchParse);
   if (oneChar) {
     add("alloc", BenchAllocString);
     add("malloc", BenchMalloc);
