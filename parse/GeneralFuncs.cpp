@@ -1,5 +1,6 @@
 #include "parse/GeneralFuncs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -8,7 +9,10 @@
 #include <emmintrin.h>
 #endif
 
-// On x86-64 with GCC or clang, a wider path for processors with AVX2, chosen at run time.
+#include "parse/ParsePaths.h"
+
+// On x86-64 with GCC or clang, wider paths for processors with AVX2 or AVX-512, chosen at
+// run time.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TESSARINE_PARSE_AVX2 1
 #include <immintrin.h>
@@ -20,6 +24,7 @@ namespace {
 using detail::Kind;
 using detail::kOther;
 using detail::PairByte;
+using detail::ParsePath;
 
 #if defined(__SSE2__)
 // The third and fourth characters of four groups (two 16-byte loads each carry two
@@ -70,6 +75,17 @@ inline void PlainGroups(const char16_t* text, std::uint8_t* out, std::size_t beg
     out[group] = PairByte(Kind(pair[0]), Kind(pair[1]));
   }
 }
+
+#if defined(__SSE2__)
+// The whole groups from `group` on in blocks of 16; returns the group after the last block.
+inline std::size_t Sse2Groups(const char16_t* text, std::uint8_t* out, std::size_t group,
+                              std::size_t wholeGroups) noexcept {
+  for (; group + 16 <= wholeGroups; group += 16) {
+    if (!SixteenGroups(text + group * 4, out + group)) PlainGroups(text, out, group, group + 16);
+  }
+  return group;
+}
+#endif
 
 #if defined(TESSARINE_PARSE_AVX2)
 #define TESSARINE_AVX2 __attribute__((target("avx2")))
@@ -135,38 +151,185 @@ bool HasAvx2() noexcept {
   return __builtin_cpu_supports("avx2") != 0;
 }
 const bool kHasAvx2 = HasAvx2();
+
+#define TESSARINE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// What each character below 0x80 is worth as a digit; 0x80 for every other character.
+constexpr std::array<std::uint8_t, 128> MakeDigitValues() {
+  std::array<std::uint8_t, 128> values{};
+  for (std::size_t c = 0; c < 128; ++c) values[c] = detail::kAsciiKinds[c] < 16 ? detail::kAsciiKinds[c] : 0x80;
+  return values;
+}
+alignas(64) constexpr std::array<std::uint8_t, 128> kDigitValues = MakeDigitValues();
+
+// Where the digit pairs of 32 groups lie in two vectors of characters narrowed to bytes.
+// Each such vector packs two loads of eight groups; a pack works in 128-bit lanes, so
+// lane l of a vector holds groups 2l and 2l + 1 of its first load, then the same two of its
+// second. Lane l of the result holds the eight groups of load l, in order.
+constexpr std::array<std::uint8_t, 64> MakeDigitPairOrder() {
+  std::array<std::uint8_t, 64> order{};
+  for (std::size_t at = 0; at < 64; ++at) {
+    const std::size_t load = at / 16;       // the lane of the result
+    const std::size_t group = at % 16 / 2;  // within that load
+    order[at] =
+        static_cast<std::uint8_t>(64 * (load / 2) + 8 * (load % 2) + 16 * (group / 2) + 4 * (group % 2) + 2 + at % 2);
+  }
+  return order;
+}
+alignas(64) constexpr std::array<std::uint8_t, 64> kDigitPairOrder = MakeDigitPairOrder();
+
+// The bytes of 64 whole groups, from eight loads of 32 characters (eight groups) each, when
+// every digit character in them is a hexadecimal digit; false otherwise.
+TESSARINE_AVX512 inline bool SixtyFourGroups(const __m512i (&chars)[8], __m512i& bytes) noexcept {
+  // Narrowing saturates: a character above 0xFF becomes 0x00 or 0xFF, and neither is a
+  // digit. The even loads (groups 0-7, 16-23, 32-39, 48-55) go to one side, the odd ones to
+  // the other, so that the last pack, which also works in lanes, leaves the groups in order.
+  const __m512i order = _mm512_load_si512(kDigitPairOrder.data());
+  const __m512i even =
+      _mm512_permutex2var_epi8(_mm512_packus_epi16(chars[0], chars[2]), order, _mm512_packus_epi16(chars[4], chars[6]));
+  const __m512i odd =
+      _mm512_permutex2var_epi8(_mm512_packus_epi16(chars[1], chars[3]), order, _mm512_packus_epi16(chars[5], chars[7]));
+  // The table covers characters below 0x80; the characters' own top bit marks the others.
+  const __m512i lowTable = _mm512_load_si512(kDigitValues.data());
+  const __m512i highTable = _mm512_load_si512(kDigitValues.data() + 64);
+  const __m512i evenValues = _mm512_permutex2var_epi8(lowTable, even, highTable);
+  const __m512i oddValues = _mm512_permutex2var_epi8(lowTable, odd, highTable);
+  const __m512i any = _mm512_or_si512(_mm512_ternarylogic_epi32(even, odd, evenValues, 0xFE), oddValues);
+  if (_mm512_movepi8_mask(any) != 0) return false;
+  // Leading digit times 16 plus the next, then the 16-bit sums narrowed to bytes.
+  const __m512i weights = _mm512_set1_epi16(0x0110);
+  bytes = _mm512_packus_epi16(_mm512_maddubs_epi16(evenValues, weights), _mm512_maddubs_epi16(oddValues, weights));
+  return true;
+}
+
+// Every whole group: blocks of 64, then the rest in one block whose missing characters
+// read as '0' and whose missing groups are not stored.
+TESSARINE_AVX512 void Avx512Groups(const char16_t* text, std::uint8_t* out, std::size_t wholeGroups) noexcept {
+  std::size_t group = 0;
+  __m512i chars[8];
+  __m512i bytes;
+  for (; group + 64 <= wholeGroups; group += 64) {
+    const char16_t* block = text + group * 4;
+    for (std::size_t i = 0; i < 8; ++i) chars[i] = _mm512_loadu_si512(block + 32 * i);
+    if (SixtyFourGroups(chars, bytes)) {
+      _mm512_storeu_si512(out + group, bytes);
+    } else {
+      PlainGroups(text, out, group, group + 64);
+    }
+  }
+  if (group == wholeGroups) return;
+  const std::size_t rest = (wholeGroups - group) * 4;  // characters, fewer than 256
+  const char16_t* block = text + group * 4;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const std::size_t count = rest > 32 * i ? std::min<std::size_t>(rest - 32 * i, 32) : 0;
+    const __mmask32 present = count == 32 ? ~__mmask32{0} : (__mmask32{1} << count) - 1;
+    chars[i] =
+        count == 0 ? _mm512_set1_epi16('0') : _mm512_mask_loadu_epi16(_mm512_set1_epi16('0'), present, block + 32 * i);
+  }
+  if (SixtyFourGroups(chars, bytes)) {
+    _mm512_mask_storeu_epi8(out + group, (__mmask64{1} << (wholeGroups - group)) - 1, bytes);
+  } else {
+    PlainGroups(text, out, group, wholeGroups);
+  }
+}
+
+// Whether the processor and the system support the AVX-512 parts that path uses; set at
+// start-up as kHasAvx2 is.
+bool HasAvx512() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+         __builtin_cpu_supports("avx512vbmi") != 0;
+}
+const bool kHasAvx512 = HasAvx512();
 #endif
+
+// The widest path this build and processor have. Before start-up has set it (a call from
+// another file's static initialisation) it reads as the plain path, with the same result.
+ParsePath WidestPath() noexcept {
+#if defined(TESSARINE_PARSE_AVX2)
+  if (kHasAvx512) return ParsePath::Avx512;
+  if (kHasAvx2) return ParsePath::Avx2;
+#endif
+#if defined(__SSE2__)
+  return ParsePath::Sse2;
+#else
+  return ParsePath::Plain;
+#endif
+}
+const ParsePath kWidestPath = WidestPath();
+
+// The closing zeros are stored as three bytes whatever their count; the third, when it is
+// not one of them, lies past the size but within the storage.
+static_assert(ByteArray::kCapacity >= (kMaxInputLength + 1) / 4 + 3);
 
 }  // namespace
 
-ErrorNumber HexTextToBytes(std::u16string_view InputText, ByteArray& bytes) noexcept {
+namespace detail {
+
+bool HasParsePath(ParsePath path) noexcept {
+  switch (path) {
+    case ParsePath::Plain:
+      return true;
+#if defined(__SSE2__)
+    case ParsePath::Sse2:
+      return true;
+#endif
+#if defined(TESSARINE_PARSE_AVX2)
+    case ParsePath::Avx2:
+      return kHasAvx2;
+    case ParsePath::Avx512:
+      return kHasAvx512;
+#endif
+    default:
+      return false;
+  }
+}
+
+ErrorNumber HexTextToBytesBy(ParsePath path, std::u16string_view InputText, ByteArray& bytes) noexcept {
   const std::size_t length = InputText.size();
   // 32768 characters and more do not fit the 16-bit length; 32767 fit, but the position
   // then steps past 32767 after the last group. Either way the call fails.
   if (length > kMaxInputLength) return ErrorNumber::Overflow;
 
   const std::size_t groups = (length + 1) / 4;  // groups whose third character exists
-  const std::size_t size = ByteArraySize(length);
   std::uint8_t* out = bytes.MutableData();
   const char16_t* text = InputText.data();
 
   const std::size_t wholeGroups = length / 4;
   std::size_t group = 0;
+  switch (path) {
 #if defined(TESSARINE_PARSE_AVX2)
-  if (kHasAvx2) group = Avx2Groups(text, out, group, wholeGroups);
+    case ParsePath::Avx512:
+      Avx512Groups(text, out, wholeGroups);
+      group = wholeGroups;
+      break;
+    case ParsePath::Avx2:
+      group = Avx2Groups(text, out, group, wholeGroups);
+      [[fallthrough]];
 #endif
 #if defined(__SSE2__)
-  for (; group + 16 <= wholeGroups; group += 16) {
-    if (!SixteenGroups(text + group * 4, out + group)) PlainGroups(text, out, group, group + 16);
-  }
+    case ParsePath::Sse2:
+      group = Sse2Groups(text, out, group, wholeGroups);
+      break;
 #endif
+    default:
+      break;
+  }
   PlainGroups(text, out, group, wholeGroups);
   if (groups > wholeGroups) {  // a final group of three characters: its third alone
     out[wholeGroups] = PairByte(Kind(text[wholeGroups * 4 + 2]), kOther);
   }
-  std::memset(out + groups, 0, size - groups);
-  bytes.SetSize(size);
+  out[groups] = 0;
+  out[groups + 1] = 0;
+  out[groups + 2] = 0;
+  bytes.SetSize(ByteArraySize(length));
   return ErrorNumber::None;
+}
+
+}  // namespace detail
+
+ErrorNumber HexTextToBytes(std::u16string_view InputText, ByteArray& bytes) noexcept {
+  return detail::HexTextToBytesBy(kWidestPath, InputText, bytes);
 }
 
 }  // namespace tessarine::GeneralFuncs
