@@ -165,7 +165,8 @@ alignas(64) constexpr std::array<std::uint8_t, 128> kDigitValues = MakeDigitValu
 // Where the digit pairs of 32 groups lie in two vectors of characters narrowed to bytes.
 // Each such vector packs two loads of eight groups; a pack works in 128-bit lanes, so
 // lane l of a vector holds groups 2l and 2l + 1 of its first load, then the same two of its
-// second. Lane l of the result holds the eight groups of load l, in order.
+// second. Lane l of the result holds the eight groups of load l (the first vector's two
+// loads, then the second's), in order.
 constexpr std::array<std::uint8_t, 64> MakeDigitPairOrder() {
   std::array<std::uint8_t, 64> order{};
   for (std::size_t at = 0; at < 64; ++at) {
@@ -258,10 +259,6 @@ ParsePath WidestPath() noexcept {
 }
 const ParsePath kWidestPath = WidestPath();
 
-// The closing zeros are stored as three bytes whatever their count; the third, when it is
-// not one of them, lies past the size but within the storage.
-static_assert(ByteArray::kCapacity >= (kMaxInputLength + 1) / 4 + 3);
-
 }  // namespace
 
 namespace detail {
@@ -292,6 +289,7 @@ ErrorNumber HexTextToBytesBy(ParsePath path, std::u16string_view InputText, Byte
   if (length > kMaxInputLength) return ErrorNumber::Overflow;
 
   const std::size_t groups = (length + 1) / 4;  // groups whose third character exists
+  const std::size_t size = ByteArraySize(length);
   std::uint8_t* out = bytes.MutableData();
   const char16_t* text = InputText.data();
 
@@ -319,10 +317,8 @@ ErrorNumber HexTextToBytesBy(ParsePath path, std::u16string_view InputText, Byte
   if (groups > wholeGroups) {  // a final group of three characters: its third alone
     out[wholeGroups] = PairByte(Kind(text[wholeGroups * 4 + 2]), kOther);
   }
-  out[groups] = 0;
-  out[groups + 1] = 0;
-  out[groups + 2] = 0;
-  bytes.SetSize(ByteArraySize(length));
+  std::memset(out + groups, 0, size - groups);
+  bytes.SetSize(size);
   return ErrorNumber::None;
 }
 
