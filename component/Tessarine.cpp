@@ -61,7 +61,8 @@ ErrorNumber ConvertBytes(const Module& module, const std::uint8_t* bytes, std::s
   if (module.references != nullptr) {
 #if defined(TESSARINE_SINGLE_BYTE_WIDE)
     const bool wide = kHasSingleByteWide;
-    const SingleByteRun run = wide ? SingleByteMeasureWide(bytes, size, *module.references)
+    std::uint8_t groupLengths[kSingleByteGroups];
+    const SingleByteRun run = wide ? SingleByteMeasureWide(bytes, size, *module.references, groupLengths)
                                    : SingleByteMeasure(bytes, size, *module.references);
 #else
     const SingleByteRun run = SingleByteMeasure(bytes, size, *module.references);
@@ -74,7 +75,7 @@ ErrorNumber ConvertBytes(const Module& module, const std::uint8_t* bytes, std::s
     if (out == nullptr) return ErrorNumber::OutOfMemory;
 #if defined(TESSARINE_SINGLE_BYTE_WIDE)
     if (wide) {
-      SingleByteWriteWide(bytes, run.count, *module.references, out);
+      SingleByteWriteWide(bytes, run.count, *module.references, groupLengths, out);
       return ErrorNumber::None;
     }
 #endif

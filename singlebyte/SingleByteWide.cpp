@@ -67,7 +67,8 @@ alignas(64) constexpr std::array<std::uint8_t, 64> kTransposeOrder = [] {
 // not zero) are compressed together, widened to UTF-16 and stored.
 template <bool kExact>
 TESSARINE_WIDE inline char16_t* WriteBlock(const std::uint8_t* bytes, std::size_t valid,
-                                           const SingleByteReferences& references, char16_t* out) noexcept {
+                                           const SingleByteReferences& references, const std::uint8_t* groupLengths,
+                                           char16_t* out) noexcept {
   const __m512i block = kExact ? _mm512_maskz_loadu_epi8(LowBits(valid), bytes) : _mm512_loadu_si512(bytes);
   const __m512i index = _mm512_permutexvar_epi8(_mm512_load_si512(kTransposeOrder.data()), block);
   const __mmask64 top = _mm512_movepi8_mask(index);
@@ -99,12 +100,15 @@ TESSARINE_WIDE inline char16_t* WriteBlock(const std::uint8_t* bytes, std::size_
       _mm512_unpackhi_epi32(front1, back1), _mm512_unpacklo_epi32(front2, back2), _mm512_unpackhi_epi32(front2, back2),
       _mm512_unpacklo_epi32(front3, back3), _mm512_unpackhi_epi32(front3, back3),
   };
-  // Each register's text length: the sum of its eight bytes' lengths (0 for the bytes
-  // past the valid ones, read as zeros).
-  alignas(64) std::uint64_t lengths[8];
-  _mm512_store_si512(lengths, _mm512_sad_epu8(Lookup(references.byteLengths.data(), block, _mm512_movepi8_mask(block)),
-                                              _mm512_setzero_si512()));
-
+  // Each register's text length: the sum of its eight bytes' lengths. The measure left
+  // them for the whole blocks; the last block's are worked out here (0 for the bytes past
+  // the valid ones, read as zeros).
+  alignas(64) std::uint64_t lastLengths[8];
+  if constexpr (kExact) {
+    _mm512_store_si512(lastLengths,
+                       _mm512_sad_epu8(Lookup(references.byteLengths.data(), block, _mm512_movepi8_mask(block)),
+                                       _mm512_setzero_si512()));
+  }
   // Unrolled, so that the cells stay in registers.
 #pragma GCC unroll 8
   for (std::size_t k = 0; k < 8; ++k) {
@@ -117,7 +121,7 @@ TESSARINE_WIDE inline char16_t* WriteBlock(const std::uint8_t* bytes, std::size_
     const __m512i text = _mm512_maskz_compress_epi8(keep, cells[k]);
     const __m512i low = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(text));
     const __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(text, 1));
-    const std::size_t length = lengths[k];
+    const std::size_t length = kExact ? lastLengths[k] : groupLengths[k];
     if constexpr (kExact) {
       _mm512_mask_storeu_epi16(out, _bzhi_u32(~0u, static_cast<unsigned>(length)), low);
       _mm512_mask_storeu_epi16(out + 32, length > 32 ? _bzhi_u32(~0u, static_cast<unsigned>(length - 32)) : 0u, high);
@@ -135,7 +139,8 @@ TESSARINE_WIDE inline char16_t* WriteBlock(const std::uint8_t* bytes, std::size_
 const bool kHasSingleByteWide = HasWide();
 
 TESSARINE_WIDE SingleByteRun SingleByteMeasureWide(const std::uint8_t* bytes, std::size_t size,
-                                                   const SingleByteReferences& references) noexcept {
+                                                   const SingleByteReferences& references,
+                                                   std::uint8_t* groupLengths) noexcept {
   const std::uint8_t* const table = references.byteLengths.data();
   const __m512i zero = _mm512_setzero_si512();
   __m512i sums = zero;  // eight partial sums of the lengths so far
@@ -155,17 +160,24 @@ TESSARINE_WIDE SingleByteRun SingleByteMeasureWide(const std::uint8_t* bytes, st
       for (const std::uint64_t sum : partial) textLength += sum;
       return {at + first, textLength};
     }
-    sums = _mm512_add_epi64(sums, _mm512_sad_epu8(lengths, zero));
+    const __m512i blockSums = _mm512_sad_epu8(lengths, zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(groupLengths + at / 8), _mm512_cvtepi64_epi8(blockSums));
+    sums = _mm512_add_epi64(sums, blockSums);
   }
 }
 
 TESSARINE_WIDE char16_t* SingleByteWriteWide(const std::uint8_t* bytes, std::size_t count,
-                                             const SingleByteReferences& references, char16_t* out) noexcept {
+                                             const SingleByteReferences& references, const std::uint8_t* groupLengths,
+                                             char16_t* out) noexcept {
   // A block's stores reach at most 64 characters past its text; eight more references
   // (32 characters or more) after the block keep them inside the result.
   std::size_t at = 0;
-  for (; count - at >= 64 + 8; at += 64) out = WriteBlock<false>(bytes + at, 64, references, out);
-  for (; at < count; at += 64) out = WriteBlock<true>(bytes + at, count - at < 64 ? count - at : 64, references, out);
+  for (; count - at >= 64 + 8; at += 64) {
+    out = WriteBlock<false>(bytes + at, 64, references, groupLengths + at / 8, out);
+  }
+  for (; at < count; at += 64) {
+    out = WriteBlock<true>(bytes + at, count - at < 64 ? count - at : 64, references, nullptr, out);
+  }
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/ByteArray.h"
 #include "singlebyte/SingleByteReferences.h"
 
 // Built on x86-64 with GCC or clang only; elsewhere (and in the i686 DLL) the plain
@@ -22,14 +23,19 @@ namespace tessarine {
 // takes the plain path, with the same result.
 extern const bool kHasSingleByteWide;
 
-// SingleByteMeasure, 64 bytes a step. Reads nothing outside the `size` bytes.
-SingleByteRun SingleByteMeasureWide(const std::uint8_t* bytes, std::size_t size,
-                                    const SingleByteReferences& references) noexcept;
+// Room for the text lengths of each eight bytes of a ByteArray.
+inline constexpr std::size_t kSingleByteGroups = ByteArray::kCapacity / 8 + 1;
 
-// SingleByteWrite, four references a step; exact as well: nothing past the last one.
-// Reads nothing outside the `count` bytes.
+// SingleByteMeasure, 64 bytes a step. Reads nothing outside the `size` bytes. Leaves in
+// `groupLengths` (kSingleByteGroups of them) the text length of each eight bytes of the
+// 64-byte blocks before the one that holds the stop, for SingleByteWriteWide.
+SingleByteRun SingleByteMeasureWide(const std::uint8_t* bytes, std::size_t size, const SingleByteReferences& references,
+                                    std::uint8_t* groupLengths) noexcept;
+
+// SingleByteWrite, 64 references a step, with the group lengths that SingleByteMeasureWide
+// left; exact as well: nothing past the last one. Reads nothing outside the `count` bytes.
 char16_t* SingleByteWriteWide(const std::uint8_t* bytes, std::size_t count, const SingleByteReferences& references,
-                              char16_t* out) noexcept;
+                              const std::uint8_t* groupLengths, char16_t* out) noexcept;
 #endif
 
 }  // namespace tessarine

@@ -40,8 +40,12 @@ const Page kPages[] = {
     {"1250", EastEurope::ByteCodes, EastEurope::Constants, EastEurope::References},
 };
 
-using MeasureFn = SingleByteRun (*)(const std::uint8_t*, std::size_t, const SingleByteReferences&) noexcept;
-using WriteFn = char16_t* (*)(const std::uint8_t*, std::size_t, const SingleByteReferences&, char16_t*) noexcept;
+// Each path's measure and writer, with the scratch that the wide path's pass over to its
+// writer (the plain path has none).
+using MeasureFn = SingleByteRun (*)(const std::uint8_t*, std::size_t, const SingleByteReferences&,
+                                    std::uint8_t*) noexcept;
+using WriteFn = char16_t* (*)(const std::uint8_t*, std::size_t, const SingleByteReferences&, const std::uint8_t*,
+                              char16_t*) noexcept;
 
 struct Path {
   const char* name;
@@ -49,12 +53,12 @@ struct Path {
   WriteFn write;
 };
 
-SingleByteRun PlainMeasure(const std::uint8_t* bytes, std::size_t size,
-                           const SingleByteReferences& references) noexcept {
+SingleByteRun PlainMeasure(const std::uint8_t* bytes, std::size_t size, const SingleByteReferences& references,
+                           std::uint8_t*) noexcept {
   return SingleByteMeasure(bytes, size, references);
 }
 char16_t* PlainWrite(const std::uint8_t* bytes, std::size_t count, const SingleByteReferences& references,
-                     char16_t* out) noexcept {
+                     const std::uint8_t*, char16_t* out) noexcept {
   return SingleByteWrite(bytes, count, references, out);
 }
 
@@ -86,14 +90,15 @@ Decoded Fast(const Path& path, const Page& page, const std::vector<std::uint8_t>
   std::vector<std::uint8_t> stored(shift + bytes.size());
   std::copy(bytes.begin(), bytes.end(), stored.begin() + static_cast<std::ptrdiff_t>(shift));
   const std::uint8_t* const data = stored.data() + shift;
-  const SingleByteRun run = path.measure(data, bytes.size(), page.references);
+  std::vector<std::uint8_t> groupLengths(bytes.size() / 8 + 1);
+  const SingleByteRun run = path.measure(data, bytes.size(), page.references, groupLengths.data());
   if (run.count >= bytes.size()) return Fails(ErrorNumber::Overflow);  // no stop found: never right
   if (const ErrorNumber error = SingleByteStopError(data[run.count], page.constants); error != ErrorNumber::None) {
     return Fails(error);
   }
   std::vector<char16_t> buffer(outShift + run.textLength + kGuard, kUnwritten);
   char16_t* const out = buffer.data() + outShift;
-  const char16_t* const end = path.write(data, run.count, page.references, out);
+  const char16_t* const end = path.write(data, run.count, page.references, groupLengths.data(), out);
   if (end != out + run.textLength) return Ok("end at " + std::to_string(end - out));
   for (std::size_t i = 0; i < buffer.size(); ++i) {
     if ((i < outShift || i >= outShift + run.textLength) && buffer[i] != kUnwritten) {
