@@ -58,8 +58,9 @@ alignas(64) constexpr std::array<std::uint8_t, 64> kTransposeOrder = [] {
 
 // Writes the references of the 64 bytes at `bytes`, of which the first `valid` count, and
 // returns the end of their text. `kExact`: nothing is written past that end, and nothing
-// is read past the valid bytes; otherwise the stores may run up to 64 characters past the
-// end of the text written (the caller leaves room for them).
+// is read past the valid bytes. Otherwise all 64 are valid, `groupLengths` holds the text
+// lengths of their eight groups of eight, and the stores may run up to 32 characters past
+// the end of the text written (the caller leaves room for them).
 //
 // The references are built as ASCII: each of the six character positions after "&#" is
 // looked up for all 64 bytes at once, the eight positions are transposed into eight
@@ -169,8 +170,9 @@ TESSARINE_WIDE SingleByteRun SingleByteMeasureWide(const std::uint8_t* bytes, st
 TESSARINE_WIDE char16_t* SingleByteWriteWide(const std::uint8_t* bytes, std::size_t count,
                                              const SingleByteReferences& references, const std::uint8_t* groupLengths,
                                              char16_t* out) noexcept {
-  // A block's stores reach at most 64 characters past its text; eight more references
-  // (32 characters or more) after the block keep them inside the result.
+  // Each register of eight references is stored as 64 characters from its start, and its
+  // text takes at least 32 (four or more per reference): so a block's stores reach at
+  // most 32 characters past its text, which eight more references after it cover.
   std::size_t at = 0;
   for (; count - at >= 64 + 8; at += 64) {
     out = WriteBlock<false>(bytes + at, 64, references, groupLengths + at / 8, out);

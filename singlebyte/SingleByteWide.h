@@ -1,6 +1,5 @@
 // The single-byte hot path for processors with AVX-512 (BW, VBMI, VBMI2), chosen at run
-// time: the same results as SingleByteMeasure and SingleByteWrite, 64 bytes a step for the
-// lengths and four references a step for the text.
+// time: the same results as SingleByteMeasure and SingleByteWrite, 64 bytes a step.
 #pragma once
 
 #include <cstddef>
