@@ -56,6 +56,16 @@ alignas(64) constexpr std::array<std::uint8_t, 64> kTransposeOrder = [] {
   return order;
 }();
 
+// Widens a register's bytes 32..63 to 16-bit characters in one permute (where taking out
+// the high half and widening it would take two): byte 32 + i to even byte 2i, the odd
+// bytes zeroed by the mask.
+alignas(64) constexpr std::array<std::uint8_t, 64> kWidenHigh = [] {
+  std::array<std::uint8_t, 64> widen{};
+  for (std::size_t i = 0; i < 32; ++i) widen[2 * i] = static_cast<std::uint8_t>(32 + i);
+  return widen;
+}();
+constexpr std::uint64_t kEvenBytes = 0x5555555555555555;
+
 // Writes the references of the 64 bytes at `bytes`, of which the first `valid` count, and
 // returns the end of their text. `kExact`: nothing is written past that end, and nothing
 // is read past the valid bytes. Otherwise all 64 are valid, `groupLengths` holds the text
@@ -121,7 +131,7 @@ TESSARINE_WIDE inline char16_t* WriteBlock(const std::uint8_t* bytes, std::size_
     }
     const __m512i text = _mm512_maskz_compress_epi8(keep, cells[k]);
     const __m512i low = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(text));
-    const __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(text, 1));
+    const __m512i high = _mm512_maskz_permutexvar_epi8(kEvenBytes, _mm512_load_si512(kWidenHigh.data()), text);
     const std::size_t length = kExact ? lastLengths[k] : groupLengths[k];
     if constexpr (kExact) {
       _mm512_mask_storeu_epi16(out, _bzhi_u32(~0u, static_cast<unsigned>(length)), low);
