@@ -14,6 +14,7 @@
 #include "shiftjis/Japanese.h"
 #include "singlebyte/SingleByteModules.h"
 #include "singlebyte/SingleByteReferences.h"
+#include "singlebyte/SingleByteWide.h"
 
 namespace tessarine {
 namespace {
@@ -58,13 +59,26 @@ template <class Allocate>
 ErrorNumber ConvertBytes(const Module& module, const std::uint8_t* bytes, std::size_t size, std::uint16_t* codePoints,
                          Allocate&& allocate) noexcept {
   if (module.references != nullptr) {
+#if defined(TESSARINE_SINGLE_BYTE_WIDE)
+    const bool wide = kHasSingleByteWide;
+    std::uint8_t groupLengths[kSingleByteGroups];
+    const SingleByteRun run = wide ? SingleByteMeasureWide(bytes, size, *module.references, groupLengths)
+                                   : SingleByteMeasure(bytes, size, *module.references);
+#else
     const SingleByteRun run = SingleByteMeasure(bytes, size, *module.references);
+#endif
     if (const ErrorNumber error = SingleByteStopError(bytes[run.count], *module.constants);
         error != ErrorNumber::None) {
       return error;
     }
     char16_t* out = allocate(run.textLength);
     if (out == nullptr) return ErrorNumber::OutOfMemory;
+#if defined(TESSARINE_SINGLE_BYTE_WIDE)
+    if (wide) {
+      SingleByteWriteWide(bytes, run.count, *module.references, groupLengths, out);
+      return ErrorNumber::None;
+    }
+#endif
     SingleByteWrite(bytes, run.count, *module.references, out);
     return ErrorNumber::None;
   }

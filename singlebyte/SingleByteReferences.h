@@ -23,6 +23,11 @@ struct SingleByteReferences {
   alignas(16) std::array<std::array<char16_t, 8>, 256> cells;
   // Its length, or kSingleByteStop where the code is 0.
   std::array<std::uint16_t, 256> lengths;
+  // The length again in one byte, 0 where the code is 0: what a 64-byte lookup reads.
+  alignas(64) std::array<std::uint8_t, 256> byteLengths;
+  // The cells' third to eighth characters (after "&#") in one byte each, one table of
+  // the 256 bytes per position: what the wide writer looks up 64 bytes at a time.
+  alignas(64) std::array<std::array<std::uint8_t, 256>, 6> characters;
 };
 
 constexpr SingleByteReferences MakeSingleByteReferences(const SingleByteCodes& codes) noexcept {
@@ -35,7 +40,9 @@ constexpr SingleByteReferences MakeSingleByteReferences(const SingleByteCodes& c
     }
     const std::uint64_t cell = MakeReferenceCell(code);
     for (std::size_t i = 0; i < 8; ++i) references.cells[byte][i] = static_cast<char16_t>((cell >> (8 * i)) & 0xFF);
+    for (std::size_t i = 2; i < 8; ++i) references.characters[i - 2][byte] = static_cast<std::uint8_t>(cell >> (8 * i));
     references.lengths[byte] = static_cast<std::uint16_t>(ReferenceLength(code));
+    references.byteLengths[byte] = static_cast<std::uint8_t>(references.lengths[byte]);
   }
   return references;
 }
