@@ -1,0 +1,200 @@
+#include "common/DbcsBlocks.h"
+
+#include <atomic>
+#include <bit>
+
+// On x86-64 with GCC or clang, an AVX-512 path (BW, VBMI2) chosen at run time; elsewhere,
+// the i686 DLL among them, the modules' loops alone.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TESSARINE_DBCS_WIDE 1
+#if !defined(__clang__)
+// GCC 12 takes the intrinsics' own undefined start values for uninitialised reads.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+#include <immintrin.h>
+#endif
+
+namespace tessarine {
+namespace {
+
+#if defined(TESSARINE_DBCS_WIDE)
+#define TESSARINE_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+
+// The bytes of a 64-byte window that are trails: each byte after a lead that is not itself
+// a trail. Runs of lead bytes alternate lead, trail; a run's first byte follows a byte
+// that is no lead, which ends its character, so the window's first byte starts one.
+// Adding the runs that start on odd bits to the lead mask carries each through its run,
+// which marks whether the run starts on an even or an odd bit.
+constexpr std::uint64_t Trails(std::uint64_t leads) noexcept {
+  constexpr std::uint64_t kEvenBits = 0x5555555555555555u;
+  const std::uint64_t follows = leads << 1;
+  const std::uint64_t oddStarts = leads & ~kEvenBits & ~follows;
+  const std::uint64_t evenRuns = oddStarts + leads;
+  return (kEvenBits ^ (evenRuns << 1)) & follows;
+}
+
+TESSARINE_WIDE inline __mmask64 InRange(__m512i bytes, std::uint8_t first, std::uint8_t count) noexcept {
+  return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(first))),
+                                _mm512_set1_epi8(static_cast<char>(count)));
+}
+
+TESSARINE_WIDE inline __mmask32 InRange16(__m512i values, std::uint8_t first, std::uint8_t count) noexcept {
+  return _mm512_cmplt_epu16_mask(_mm512_sub_epi16(values, _mm512_set1_epi16(first)), _mm512_set1_epi16(count));
+}
+
+// The code points of up to 32 characters, each given as its first byte and the byte after
+// it (`words`; lanes past the characters are 0, and so are their codes). `pairs` has the
+// lanes that hold a pair. False when a pair's cell is 0.
+TESSARINE_WIDE inline bool Codes(const DbcsBlockRules& rules, __m512i words, __mmask32 pairs, __mmask32 valid,
+                                 __m512i& codes) noexcept {
+  // Pairs: cell (lead - 0x81) + (trail - 0x40) * 126, the lead and trail taken as bytes of
+  // the word and multiplied by 1 and 126 and added in one step.
+  const __m512i index =
+      _mm512_maskz_sub_epi16(pairs, _mm512_maddubs_epi16(words, _mm512_set1_epi16(kLeadCount << 8 | 1)),
+                             _mm512_set1_epi16(kFirstLead + kFirstTrail * kLeadCount));
+  // The cells, read one by one through memory: the processor's gathers, and lane
+  // extractions, cost more than plain loads. Lanes without a pair read cell 0, up to the
+  // last pair. (The empty statements keep the compiler from making vector code of it.)
+  alignas(64) std::uint16_t indices[32];
+  alignas(64) std::uint16_t cellsRead[32];
+  _mm512_store_si512(indices, index);
+  const unsigned reads = static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(pairs)));
+  const std::uint16_t* const table = rules.table->cells.data();
+  const auto read = [table, &indices, &cellsRead](unsigned i) {
+    unsigned at = indices[i];
+    __asm__("" : "+r"(at));
+    unsigned cell = table[at];
+    __asm__("" : "+r"(cell));
+    cellsRead[i] = static_cast<std::uint16_t>(cell);
+  };
+  for (unsigned i = 0; i < reads; i += 4) {
+    read(i);
+    read(i + 1);
+    read(i + 2);
+    read(i + 3);
+  }
+  const __m512i cells = _mm512_maskz_mov_epi16(pairs, _mm512_load_si512(cellsRead));
+  if (_mm512_mask_testn_epi16_mask(pairs, cells, cells) != 0) return false;
+
+  if (pairs == valid) {
+    codes = cells;
+    return true;
+  }
+  // Single bytes.
+  const __m512i first = _mm512_and_si512(words, _mm512_set1_epi16(0xFF));
+  __m512i singles = _mm512_mask_add_epi16(first, InRange16(first, rules.shift, rules.shiftCount), first,
+                                          _mm512_set1_epi16(static_cast<short>(rules.shiftBy)));
+  for (const DbcsBlockRules::Exception& exception : rules.exceptions) {
+    singles = _mm512_mask_mov_epi16(singles, _mm512_cmpeq_epi16_mask(first, _mm512_set1_epi16(exception.byte)),
+                                    _mm512_set1_epi16(static_cast<short>(exception.code)));
+  }
+  codes = _mm512_mask_mov_epi16(singles, pairs, cells);
+  return true;
+}
+
+// Adds to each lane of `counts` how many of the bounds 10, 100, 1000 and 10000 its code
+// reaches: with four characters for each code, the length of its reference.
+TESSARINE_WIDE inline __m512i CountBounds(__m512i counts, __m512i codes) noexcept {
+  const __m512i minusOne = _mm512_set1_epi16(-1);
+  for (const int bound : {10, 100, 1000, 10000}) {
+    const __m512i bounds = _mm512_set1_epi16(static_cast<short>(bound));
+    counts = _mm512_mask_sub_epi16(counts, _mm512_cmpge_epu16_mask(codes, bounds), counts, minusOne);
+  }
+  return counts;
+}
+
+// The 32 bytes from `at` on, each with the byte after it, as 16-bit words.
+TESSARINE_WIDE inline __m512i Words(const std::uint8_t* at) noexcept {
+  const __m512i pairsOfBytes =
+      _mm512_set_epi16(0x201F, 0x1F1E, 0x1E1D, 0x1D1C, 0x1C1B, 0x1B1A, 0x1A19, 0x1918, 0x1817, 0x1716, 0x1615, 0x1514,
+                       0x1413, 0x1312, 0x1211, 0x1110, 0x100F, 0x0F0E, 0x0E0D, 0x0D0C, 0x0C0B, 0x0B0A, 0x0A09, 0x0908,
+                       0x0807, 0x0706, 0x0605, 0x0504, 0x0403, 0x0302, 0x0201, 0x0100);
+  return _mm512_permutexvar_epi8(pairsOfBytes, _mm512_loadu_si512(at));
+}
+
+TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, const std::uint8_t* stop,
+                                                      const DbcsBlockRules& rules, std::uint16_t*& out,
+                                                      std::size_t& textLength, const std::uint8_t*& resume) noexcept {
+  std::uint16_t* codePoints = out;
+  std::size_t length = textLength;
+  // Per lane, the bounds reached by its codes; summed once at the end (at most four per
+  // lane and window, and fewer than 8194 / 63 windows).
+  __m512i bounds = _mm512_setzero_si512();
+  const bool twoLeadRanges = rules.lead2Count != 0;
+  for (; at < stop;) {
+    const __m512i bytes = _mm512_loadu_si512(at);
+    std::uint64_t leads = InRange(bytes, rules.lead1, rules.lead1Count);
+    if (twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
+    const std::uint64_t trails = Trails(leads);
+    // A pair that starts on the last byte is left to the next window.
+    const bool splitPair = ((leads & ~trails) >> 63) != 0;
+    const std::uint64_t starts = ~trails & (splitPair ? ~(std::uint64_t{1} << 63) : ~std::uint64_t{0});
+    const std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes);
+    const std::uint64_t badTrails = trails & ~InRange(bytes, kFirstTrail, kTrailCount);
+    if ((zeros | badTrails) != 0) break;
+
+    const std::uint64_t pairStarts = starts & leads;
+    const auto lowStarts = static_cast<std::uint32_t>(starts);
+    const auto highStarts = static_cast<std::uint32_t>(starts >> 32);
+    const unsigned lowCount = static_cast<unsigned>(_mm_popcnt_u32(lowStarts));
+    const unsigned highCount = static_cast<unsigned>(_mm_popcnt_u32(highStarts));
+    // Which of the packed characters are pairs, and which lanes hold a character.
+    const auto lowPairs = static_cast<__mmask32>(_pext_u32(static_cast<std::uint32_t>(pairStarts), lowStarts));
+    const auto highPairs = static_cast<__mmask32>(_pext_u32(static_cast<std::uint32_t>(pairStarts >> 32), highStarts));
+    const auto lowValid = static_cast<__mmask32>(_bzhi_u32(~0u, lowCount));
+    const auto highValid = static_cast<__mmask32>(_bzhi_u32(~0u, highCount));
+    __m512i lowCodes;
+    __m512i highCodes;
+    // The characters' starts, each with the byte after it, packed; then their code points.
+    if (!Codes(rules, _mm512_maskz_compress_epi16(lowStarts, Words(at)), lowPairs, lowValid, lowCodes) ||
+        !Codes(rules, _mm512_maskz_compress_epi16(highStarts, Words(at + 32)), highPairs, highValid, highCodes)) {
+      break;
+    }
+    _mm512_storeu_si512(codePoints, lowCodes);
+    _mm512_storeu_si512(codePoints + lowCount, highCodes);
+    codePoints += lowCount + highCount;
+    bounds = CountBounds(CountBounds(bounds, lowCodes), highCodes);
+    at += splitPair ? 63 : 64;
+  }
+  if (at < stop) resume = at + 64;
+  length += 4 * static_cast<std::size_t>(codePoints - out);
+  length += static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(bounds, _mm512_set1_epi16(1))));
+  out = codePoints;
+  textLength = length;
+  return at;
+}
+
+bool HasWide() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+#else
+bool HasWide() noexcept { return false; }
+#endif
+
+// Set when the program starts; a call made earlier, from another file's static
+// initialisation, sees false and takes the modules' loops, with the same result.
+const bool kHasWide = HasWide();
+std::atomic<bool> wideOn{kHasWide};
+
+}  // namespace
+
+DbcsBlockDecoder CurrentDbcsBlockDecoder() noexcept {
+#if defined(TESSARINE_DBCS_WIDE)
+  if (wideOn.load(std::memory_order_relaxed)) return &DecodeBlocksAvx512;
+#endif
+  return nullptr;
+}
+
+namespace detail {
+bool WideDbcsPathsOn() noexcept { return wideOn.load(std::memory_order_relaxed); }
+bool UseWideDbcsPaths(bool wide) noexcept {
+  wideOn.store(wide && kHasWide, std::memory_order_relaxed);
+  return kHasWide;
+}
+}  // namespace detail
+
+}  // namespace tessarine
