@@ -43,44 +43,35 @@ TESSARINE_WIDE inline __mmask32 InRange16(__m512i values, std::uint8_t first, st
   return _mm512_cmplt_epu16_mask(_mm512_sub_epi16(values, _mm512_set1_epi16(first)), _mm512_set1_epi16(count));
 }
 
-// The code points of up to 32 characters, each given as its first byte and the byte after
-// it (`words`; lanes past the characters are 0, and so are their codes). `pairs` has the
-// lanes that hold a pair. False when a pair's cell is 0.
-TESSARINE_WIDE inline bool Codes(const DbcsBlockRules& rules, __m512i words, __mmask32 pairs, __mmask32 valid,
-                                 __m512i& codes) noexcept {
+// Writes the code points of up to 32 characters at `out`, each character given as its first
+// byte and the byte after it (`words`; lanes past the characters are 0). `pairs` has the
+// lanes that hold a pair, `valid` those that hold a character. May write up to 32 code
+// points; those past the characters are overwritten later. A pair's cell may be 0: the
+// caller checks the code points once they are written.
+TESSARINE_WIDE inline void WriteCodes(const DbcsBlockRules& rules, __m512i words, __mmask32 pairs, __mmask32 valid,
+                                      std::uint16_t* out) noexcept {
   // Pairs: cell (lead - 0x81) + (trail - 0x40) * 126, the lead and trail taken as bytes of
   // the word and multiplied by 1 and 126 and added in one step.
   const __m512i index =
       _mm512_maskz_sub_epi16(pairs, _mm512_maddubs_epi16(words, _mm512_set1_epi16(kLeadCount << 8 | 1)),
                              _mm512_set1_epi16(kFirstLead + kFirstTrail * kLeadCount));
-  // The cells, read one by one through memory: the processor's gathers, and lane
-  // extractions, cost more than plain loads. Lanes without a pair read cell 0, up to the
-  // last pair. (The empty statements keep the compiler from making vector code of it.)
+  // The cells are read one by one through memory, up to the last pair in fours (the
+  // processor's gathers, and lane extractions, cost more than plain loads), and stored in
+  // place; lanes without a pair read cell 0 and get their code from the store after.
+  // Volatile accesses keep the compiler from turning this into vector code.
   alignas(64) std::uint16_t indices[32];
-  alignas(64) std::uint16_t cellsRead[32];
   _mm512_store_si512(indices, index);
-  const unsigned reads = static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(pairs)));
+  const volatile std::uint16_t* const from = indices;
+  volatile std::uint16_t* const to = out;
   const std::uint16_t* const table = rules.table->cells.data();
-  const auto read = [table, &indices, &cellsRead](unsigned i) {
-    unsigned at = indices[i];
-    __asm__("" : "+r"(at));
-    unsigned cell = table[at];
-    __asm__("" : "+r"(cell));
-    cellsRead[i] = static_cast<std::uint16_t>(cell);
-  };
+  const unsigned reads = static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(pairs)));
   for (unsigned i = 0; i < reads; i += 4) {
-    read(i);
-    read(i + 1);
-    read(i + 2);
-    read(i + 3);
+    to[i] = table[from[i]];
+    to[i + 1] = table[from[i + 1]];
+    to[i + 2] = table[from[i + 2]];
+    to[i + 3] = table[from[i + 3]];
   }
-  const __m512i cells = _mm512_maskz_mov_epi16(pairs, _mm512_load_si512(cellsRead));
-  if (_mm512_mask_testn_epi16_mask(pairs, cells, cells) != 0) return false;
-
-  if (pairs == valid) {
-    codes = cells;
-    return true;
-  }
+  if (pairs == valid) return;
   // Single bytes.
   const __m512i first = _mm512_and_si512(words, _mm512_set1_epi16(0xFF));
   __m512i singles = _mm512_mask_add_epi16(first, InRange16(first, rules.shift, rules.shiftCount), first,
@@ -89,8 +80,7 @@ TESSARINE_WIDE inline bool Codes(const DbcsBlockRules& rules, __m512i words, __m
     singles = _mm512_mask_mov_epi16(singles, _mm512_cmpeq_epi16_mask(first, _mm512_set1_epi16(exception.byte)),
                                     _mm512_set1_epi16(static_cast<short>(exception.code)));
   }
-  codes = _mm512_mask_mov_epi16(singles, pairs, cells);
-  return true;
+  _mm512_mask_storeu_epi16(out, valid & ~pairs, singles);
 }
 
 // Adds to each lane of `counts` how many of the bounds 10, 100, 1000 and 10000 its code
@@ -104,64 +94,93 @@ TESSARINE_WIDE inline __m512i CountBounds(__m512i counts, __m512i codes) noexcep
   return counts;
 }
 
+// Checks the code points from `begin` to `end`, which a few windows wrote: false when one is
+// 0 (a pair without a cell); else adds their bounds to `counts`. Read well after they were
+// written, so that the stores are done.
+TESSARINE_WIDE inline bool CheckCodes(const std::uint16_t* begin, const std::uint16_t* end, __m512i& counts) noexcept {
+  __m512i sum = counts;
+  __mmask32 zeros = 0;
+  for (const std::uint16_t* at = begin; at < end; at += 32) {
+    const auto lanes = static_cast<__mmask32>(end - at >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(end - at)));
+    const __m512i codes = _mm512_maskz_loadu_epi16(lanes, at);
+    zeros |= _mm512_mask_testn_epi16_mask(lanes, codes, codes);
+    sum = CountBounds(sum, codes);
+  }
+  if (zeros != 0) return false;
+  counts = sum;
+  return true;
+}
+
 // The 32 bytes from `at` on, each with the byte after it, as 16-bit words.
 TESSARINE_WIDE inline __m512i Words(const std::uint8_t* at) noexcept {
-  const __m512i pairsOfBytes =
-      _mm512_set_epi16(0x201F, 0x1F1E, 0x1E1D, 0x1D1C, 0x1C1B, 0x1B1A, 0x1A19, 0x1918, 0x1817, 0x1716, 0x1615, 0x1514,
-                       0x1413, 0x1312, 0x1211, 0x1110, 0x100F, 0x0F0E, 0x0E0D, 0x0D0C, 0x0C0B, 0x0B0A, 0x0A09, 0x0908,
-                       0x0807, 0x0706, 0x0605, 0x0504, 0x0403, 0x0302, 0x0201, 0x0100);
+  const __m512i pairsOfBytes = _mm512_set_epi16(
+      0x201F, 0x1F1E, 0x1E1D, 0x1D1C, 0x1C1B, 0x1B1A, 0x1A19, 0x1918, 0x1817, 0x1716, 0x1615, 0x1514, 0x1413, 0x1312,
+      0x1211, 0x1110, 0x100F, 0x0F0E, 0x0E0D, 0x0D0C, 0x0C0B, 0x0B0A, 0x0A09, 0x0908, 0x0807, 0x0706, 0x0605, 0x0504,
+      0x0403, 0x0302, 0x0201, 0x0100);
   return _mm512_permutexvar_epi8(pairsOfBytes, _mm512_loadu_si512(at));
+}
+
+// Decodes one window at `at` into `out`: false, with nothing done, when it holds a zero byte
+// or a trail outside 0x40..0xFE. Else moves `at` and `out` past its characters (a pair that
+// starts on its last byte is left to the next window).
+TESSARINE_WIDE inline bool DecodeWindow(const DbcsBlockRules& rules, bool twoLeadRanges, const std::uint8_t*& at,
+                                        std::uint16_t*& out) noexcept {
+  const __m512i bytes = _mm512_loadu_si512(at);
+  std::uint64_t leads = InRange(bytes, rules.lead1, rules.lead1Count);
+  if (twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
+  const std::uint64_t trails = Trails(leads);
+  const bool splitPair = ((leads & ~trails) >> 63) != 0;
+  const std::uint64_t starts = ~trails & (splitPair ? ~(std::uint64_t{1} << 63) : ~std::uint64_t{0});
+  const std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes);
+  const std::uint64_t badTrails = trails & ~InRange(bytes, kFirstTrail, kTrailCount);
+  if ((zeros | badTrails) != 0) return false;
+
+  const std::uint64_t pairStarts = starts & leads;
+  const auto lowStarts = static_cast<std::uint32_t>(starts);
+  const auto highStarts = static_cast<std::uint32_t>(starts >> 32);
+  const unsigned lowCount = static_cast<unsigned>(_mm_popcnt_u32(lowStarts));
+  const unsigned highCount = static_cast<unsigned>(_mm_popcnt_u32(highStarts));
+  // Which of the packed characters are pairs, and which lanes hold a character.
+  const auto lowPairs = static_cast<__mmask32>(_pext_u32(static_cast<std::uint32_t>(pairStarts), lowStarts));
+  const auto highPairs = static_cast<__mmask32>(_pext_u32(static_cast<std::uint32_t>(pairStarts >> 32), highStarts));
+  const auto lowValid = static_cast<__mmask32>(_bzhi_u32(~0u, lowCount));
+  const auto highValid = static_cast<__mmask32>(_bzhi_u32(~0u, highCount));
+  // The characters' starts, each with the byte after it, packed; then their code points.
+  WriteCodes(rules, _mm512_maskz_compress_epi16(lowStarts, Words(at)), lowPairs, lowValid, out);
+  WriteCodes(rules, _mm512_maskz_compress_epi16(highStarts, Words(at + 32)), highPairs, highValid, out + lowCount);
+  out += lowCount + highCount;
+  at += splitPair ? 63 : 64;
+  return true;
 }
 
 TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, const std::uint8_t* stop,
                                                       const DbcsBlockRules& rules, std::uint16_t*& out,
                                                       std::size_t& textLength, const std::uint8_t*& resume) noexcept {
+  // Windows go in batches of four, whose code points are checked when the batch is done:
+  // a zero code (the end of the text) takes the decoding back to the batch's start, from
+  // where the module's loop goes on. Per lane, the bounds reached by the codes, summed at
+  // the end (at most four for each of the fewer than 8194 codes).
+  constexpr int kBatch = 4;
   std::uint16_t* codePoints = out;
-  std::size_t length = textLength;
-  // Per lane, the bounds reached by its codes; summed once at the end (at most four per
-  // lane and window, and fewer than 8194 / 63 windows).
   __m512i bounds = _mm512_setzero_si512();
   const bool twoLeadRanges = rules.lead2Count != 0;
-  for (; at < stop;) {
-    const __m512i bytes = _mm512_loadu_si512(at);
-    std::uint64_t leads = InRange(bytes, rules.lead1, rules.lead1Count);
-    if (twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
-    const std::uint64_t trails = Trails(leads);
-    // A pair that starts on the last byte is left to the next window.
-    const bool splitPair = ((leads & ~trails) >> 63) != 0;
-    const std::uint64_t starts = ~trails & (splitPair ? ~(std::uint64_t{1} << 63) : ~std::uint64_t{0});
-    const std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes);
-    const std::uint64_t badTrails = trails & ~InRange(bytes, kFirstTrail, kTrailCount);
-    if ((zeros | badTrails) != 0) break;
-
-    const std::uint64_t pairStarts = starts & leads;
-    const auto lowStarts = static_cast<std::uint32_t>(starts);
-    const auto highStarts = static_cast<std::uint32_t>(starts >> 32);
-    const unsigned lowCount = static_cast<unsigned>(_mm_popcnt_u32(lowStarts));
-    const unsigned highCount = static_cast<unsigned>(_mm_popcnt_u32(highStarts));
-    // Which of the packed characters are pairs, and which lanes hold a character.
-    const auto lowPairs = static_cast<__mmask32>(_pext_u32(static_cast<std::uint32_t>(pairStarts), lowStarts));
-    const auto highPairs = static_cast<__mmask32>(_pext_u32(static_cast<std::uint32_t>(pairStarts >> 32), highStarts));
-    const auto lowValid = static_cast<__mmask32>(_bzhi_u32(~0u, lowCount));
-    const auto highValid = static_cast<__mmask32>(_bzhi_u32(~0u, highCount));
-    __m512i lowCodes;
-    __m512i highCodes;
-    // The characters' starts, each with the byte after it, packed; then their code points.
-    if (!Codes(rules, _mm512_maskz_compress_epi16(lowStarts, Words(at)), lowPairs, lowValid, lowCodes) ||
-        !Codes(rules, _mm512_maskz_compress_epi16(highStarts, Words(at + 32)), highPairs, highValid, highCodes)) {
+  for (bool more = true; more && at < stop;) {
+    const std::uint8_t* const batchAt = at;
+    std::uint16_t* const batchOut = codePoints;
+    for (int window = 0; window < kBatch && more; ++window) {
+      more = at < stop && DecodeWindow(rules, twoLeadRanges, at, codePoints);
+    }
+    if (!CheckCodes(batchOut, codePoints, bounds)) {
+      resume = at;
+      at = batchAt;
+      codePoints = batchOut;
       break;
     }
-    _mm512_storeu_si512(codePoints, lowCodes);
-    _mm512_storeu_si512(codePoints + lowCount, highCodes);
-    codePoints += lowCount + highCount;
-    bounds = CountBounds(CountBounds(bounds, lowCodes), highCodes);
-    at += splitPair ? 63 : 64;
+    if (!more && at < stop) resume = at + 64;
   }
-  if (at < stop) resume = at + 64;
-  length += 4 * static_cast<std::size_t>(codePoints - out);
-  length += static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(bounds, _mm512_set1_epi16(1))));
+  textLength += 4 * static_cast<std::size_t>(codePoints - out) +
+                static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(bounds, _mm512_set1_epi16(1))));
   out = codePoints;
-  textLength = length;
   return at;
 }
 
