@@ -48,29 +48,37 @@ TESSARINE_WIDE inline __mmask32 InRange16(__m512i values, std::uint8_t first, st
 // lanes that hold a pair, `valid` those that hold a character. May write up to 32 code
 // points; those past the characters are overwritten later. A pair's cell may be 0: the
 // caller checks the code points once they are written.
-TESSARINE_WIDE inline void WriteCodes(const DbcsBlockRules& rules, __m512i words, __mmask32 pairs, __mmask32 valid,
+// Reads the cells of `index` (32 lanes, cell indices) one by one through memory, up to lane
+// `reads` in fours, and stores them at `out`. The processor's gathers, and lane extractions,
+// cost more than plain loads; volatile accesses keep the compiler from turning this into
+// vector code.
+TESSARINE_WIDE inline void StoreCells(const DbcsCodeTable& table, __m512i index, unsigned reads,
                                       std::uint16_t* out) noexcept {
-  // Pairs: cell (lead - 0x81) + (trail - 0x40) * 126, the lead and trail taken as bytes of
-  // the word and multiplied by 1 and 126 and added in one step.
-  const __m512i index =
-      _mm512_maskz_sub_epi16(pairs, _mm512_maddubs_epi16(words, _mm512_set1_epi16(kLeadCount << 8 | 1)),
-                             _mm512_set1_epi16(kFirstLead + kFirstTrail * kLeadCount));
-  // The cells are read one by one through memory, up to the last pair in fours (the
-  // processor's gathers, and lane extractions, cost more than plain loads), and stored in
-  // place; lanes without a pair read cell 0 and get their code from the store after.
-  // Volatile accesses keep the compiler from turning this into vector code.
   alignas(64) std::uint16_t indices[32];
   _mm512_store_si512(indices, index);
   const volatile std::uint16_t* const from = indices;
   volatile std::uint16_t* const to = out;
-  const std::uint16_t* const table = rules.table->cells.data();
-  const unsigned reads = static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(pairs)));
+  const std::uint16_t* const cells = table.cells.data();
   for (unsigned i = 0; i < reads; i += 4) {
-    to[i] = table[from[i]];
-    to[i + 1] = table[from[i + 1]];
-    to[i + 2] = table[from[i + 2]];
-    to[i + 3] = table[from[i + 3]];
+    to[i] = cells[from[i]];
+    to[i + 1] = cells[from[i + 1]];
+    to[i + 2] = cells[from[i + 2]];
+    to[i + 3] = cells[from[i + 3]];
   }
+}
+
+// Cell indices of pairs given as 16-bit words, lead byte first: (lead - 0x81) + (trail -
+// 0x40) * 126, the bytes multiplied by 1 and 126 and added in one step.
+TESSARINE_WIDE inline __m512i CellIndices(__m512i words) noexcept {
+  return _mm512_sub_epi16(_mm512_maddubs_epi16(words, _mm512_set1_epi16(kLeadCount << 8 | 1)),
+                          _mm512_set1_epi16(kFirstLead + kFirstTrail * kLeadCount));
+}
+
+TESSARINE_WIDE inline void WriteCodes(const DbcsBlockRules& rules, __m512i words, __mmask32 pairs, __mmask32 valid,
+                                      std::uint16_t* out) noexcept {
+  // Lanes without a pair read cell 0 and get their code from the store after.
+  StoreCells(*rules.table, _mm512_maskz_mov_epi16(pairs, CellIndices(words)),
+             static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(pairs))), out);
   if (pairs == valid) return;
   // Single bytes.
   const __m512i first = _mm512_and_si512(words, _mm512_set1_epi16(0xFF));
@@ -135,6 +143,14 @@ TESSARINE_WIDE inline bool DecodeWindow(const DbcsBlockRules& rules, bool twoLea
   const std::uint64_t badTrails = trails & ~InRange(bytes, kFirstTrail, kTrailCount);
   if ((zeros | badTrails) != 0) return false;
 
+  // 32 pairs, the commonest window in Chinese and Japanese text: the bytes are the words.
+  constexpr std::uint64_t kEvenBytes = 0x5555555555555555u;
+  if (starts == kEvenBytes && (leads & kEvenBytes) == kEvenBytes) {
+    StoreCells(*rules.table, CellIndices(bytes), 32, out);
+    out += 32;
+    at += 64;
+    return true;
+  }
   const std::uint64_t pairStarts = starts & leads;
   const auto lowStarts = static_cast<std::uint32_t>(starts);
   const auto highStarts = static_cast<std::uint32_t>(starts >> 32);
@@ -163,12 +179,14 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
   constexpr int kBatch = 4;
   std::uint16_t* codePoints = out;
   __m512i bounds = _mm512_setzero_si512();
-  const bool twoLeadRanges = rules.lead2Count != 0;
+  // A copy of the rules that no store of the loop can reach, so they stay in registers.
+  const DbcsBlockRules page = rules;
+  const bool twoLeadRanges = page.lead2Count != 0;
   for (bool more = true; more && at < stop;) {
     const std::uint8_t* const batchAt = at;
     std::uint16_t* const batchOut = codePoints;
     for (int window = 0; window < kBatch && more; ++window) {
-      more = at < stop && DecodeWindow(rules, twoLeadRanges, at, codePoints);
+      more = at < stop && DecodeWindow(page, twoLeadRanges, at, codePoints);
     }
     if (!CheckCodes(batchOut, codePoints, bounds)) {
       resume = at;
