@@ -80,11 +80,15 @@ TESSARINE_WIDE inline void WriteCodes(const DbcsBlockRules& rules, __m512i words
   StoreCells(*rules.table, _mm512_maskz_mov_epi16(pairs, CellIndices(words)),
              static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(pairs))), out);
   if (pairs == valid) return;
-  // Single bytes.
+  // Single bytes: their own code but for the shifted range and the exceptions in use.
   const __m512i first = _mm512_and_si512(words, _mm512_set1_epi16(0xFF));
-  __m512i singles = _mm512_mask_add_epi16(first, InRange16(first, rules.shift, rules.shiftCount), first,
-                                          _mm512_set1_epi16(static_cast<short>(rules.shiftBy)));
+  __m512i singles = first;
+  if (rules.shiftCount != 0) {
+    singles = _mm512_mask_add_epi16(first, InRange16(first, rules.shift, rules.shiftCount), first,
+                                    _mm512_set1_epi16(static_cast<short>(rules.shiftBy)));
+  }
   for (const DbcsBlockRules::Exception& exception : rules.exceptions) {
+    if (exception.byte == 0) break;
     singles = _mm512_mask_mov_epi16(singles, _mm512_cmpeq_epi16_mask(first, _mm512_set1_epi16(exception.byte)),
                                     _mm512_set1_epi16(static_cast<short>(exception.code)));
   }

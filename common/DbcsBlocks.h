@@ -22,7 +22,8 @@ struct DbcsBlockRules {
   std::uint8_t lead2;
   std::uint8_t lead2Count;
   // A single byte is its own code, but for the bytes shift .. shift + shiftCount - 1, which
-  // are their byte + shiftBy, and the bytes of `exceptions` (byte 0 where unused).
+  // are their byte + shiftBy, and the bytes of `exceptions` (the ones in use first, then
+  // byte 0).
   std::uint8_t shift;
   std::uint8_t shiftCount;
   std::uint16_t shiftBy;
