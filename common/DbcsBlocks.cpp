@@ -123,13 +123,15 @@ TESSARINE_WIDE inline bool CheckCodes(const std::uint16_t* begin, const std::uin
   return true;
 }
 
-// The 32 bytes from `at` on, each with the byte after it, as 16-bit words.
-TESSARINE_WIDE inline __m512i Words(const std::uint8_t* at) noexcept {
+// The 32 bytes of the window from byte `first` (0 or 32) on, each with the byte after it, as
+// 16-bit words; `next` holds the byte after the window in every byte.
+TESSARINE_WIDE inline __m512i Words(__m512i bytes, __m512i next, short first) noexcept {
   const __m512i pairsOfBytes =
       _mm512_set_epi16(0x201F, 0x1F1E, 0x1E1D, 0x1D1C, 0x1C1B, 0x1B1A, 0x1A19, 0x1918, 0x1817, 0x1716, 0x1615, 0x1514,
                        0x1413, 0x1312, 0x1211, 0x1110, 0x100F, 0x0F0E, 0x0E0D, 0x0D0C, 0x0C0B, 0x0B0A, 0x0A09, 0x0908,
                        0x0807, 0x0706, 0x0605, 0x0504, 0x0403, 0x0302, 0x0201, 0x0100);
-  return _mm512_permutexvar_epi8(pairsOfBytes, _mm512_loadu_si512(at));
+  const __m512i index = _mm512_add_epi16(pairsOfBytes, _mm512_set1_epi16(static_cast<short>(first * 0x0101)));
+  return _mm512_permutex2var_epi8(bytes, index, next);
 }
 
 // Decodes one window at `at` into `out`: false, with nothing done, when it holds a zero byte
@@ -166,8 +168,11 @@ TESSARINE_WIDE inline bool DecodeWindow(const DbcsBlockRules& rules, bool twoLea
   const auto lowValid = static_cast<__mmask32>(_bzhi_u32(~0u, lowCount));
   const auto highValid = static_cast<__mmask32>(_bzhi_u32(~0u, highCount));
   // The characters' starts, each with the byte after it, packed; then their code points.
-  WriteCodes(rules, _mm512_maskz_compress_epi16(lowStarts, Words(at)), lowPairs, lowValid, out);
-  WriteCodes(rules, _mm512_maskz_compress_epi16(highStarts, Words(at + 32)), highPairs, highValid, out + lowCount);
+  // (The byte after the window is read alone: a vector load there could pass the bytes' end.)
+  const __m512i next = _mm512_set1_epi8(static_cast<char>(at[64]));
+  WriteCodes(rules, _mm512_maskz_compress_epi16(lowStarts, Words(bytes, next, 0)), lowPairs, lowValid, out);
+  WriteCodes(rules, _mm512_maskz_compress_epi16(highStarts, Words(bytes, next, 32)), highPairs, highValid,
+             out + lowCount);
   out += lowCount + highCount;
   at += splitPair ? 63 : 64;
   return true;
