@@ -6,6 +6,7 @@
 // On x86-64 with GCC or clang, an AVX-512 path (BW, VBMI2) chosen at run time; elsewhere,
 // the i686 DLL among them, the modules' loops alone.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+static_assert(tessarine::kDbcsBlocksBuilt);
 #define TESSARINE_DBCS_WIDE 1
 #if !defined(__clang__)
 // GCC 12 takes the intrinsics' own undefined start values for uninitialised reads.

@@ -42,6 +42,13 @@ using DbcsBlockDecoder = const std::uint8_t* (*)(const std::uint8_t* at, const s
                                                  const DbcsBlockRules& rules, std::uint16_t*& out,
                                                  std::size_t& textLength, const std::uint8_t*& resume) noexcept;
 
+// Whether this build has a wide decoder at all (x86-64 with GCC or clang).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+inline constexpr bool kDbcsBlocksBuilt = true;
+#else
+inline constexpr bool kDbcsBlocksBuilt = false;
+#endif
+
 // The wide decoder for this processor, or null where there is none.
 DbcsBlockDecoder CurrentDbcsBlockDecoder() noexcept;
 
@@ -67,6 +74,7 @@ class BlockPosition {
 
   // At a character's start: decodes the windows that follow, if any can be taken.
   void DecodeBlocks(CodePointRun& run) noexcept {
+    if constexpr (!kDbcsBlocksBuilt) return;
     if (at_ < resume_ || at_ >= stop_) return;
     std::uint16_t* out = run.End();
     std::size_t textLength = run.TextLength();
