@@ -44,11 +44,6 @@ TESSARINE_WIDE inline __mmask32 InRange16(__m512i values, std::uint8_t first, st
   return _mm512_cmplt_epu16_mask(_mm512_sub_epi16(values, _mm512_set1_epi16(first)), _mm512_set1_epi16(count));
 }
 
-// Writes the code points of up to 32 characters at `out`, each character given as its first
-// byte and the byte after it (`words`; lanes past the characters are 0). `pairs` has the
-// lanes that hold a pair, `valid` those that hold a character. May write up to 32 code
-// points; those past the characters are overwritten later. A pair's cell may be 0: the
-// caller checks the code points once they are written.
 // Reads the cells of `index` (32 lanes, cell indices) one by one through memory, up to lane
 // `reads` in fours, and stores them at `out`. The processor's gathers, and lane extractions,
 // cost more than plain loads; volatile accesses keep the compiler from turning this into
@@ -75,6 +70,11 @@ TESSARINE_WIDE inline __m512i CellIndices(__m512i words) noexcept {
                           _mm512_set1_epi16(kFirstLead + kFirstTrail * kLeadCount));
 }
 
+// Writes the code points of up to 32 characters at `out`, each character given as its first
+// byte and the byte after it (`words`; lanes past the characters are 0). `pairs` has the
+// lanes that hold a pair, `valid` those that hold a character. May write up to 32 code
+// points; those past the characters are overwritten later. A pair's cell may be 0: the
+// caller checks the code points once they are written.
 TESSARINE_WIDE inline void WriteCodes(const DbcsBlockRules& rules, __m512i words, __mmask32 pairs, __mmask32 valid,
                                       std::uint16_t* out) noexcept {
   // Lanes without a pair read cell 0 and get their code from the store after.
@@ -185,7 +185,7 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
   // Windows go in batches of four, whose code points are checked when the batch is done:
   // a zero code (the end of the text) takes the decoding back to the batch's start, from
   // where the module's loop goes on. Per lane, the bounds reached by the codes, summed at
-  // the end (at most four for each of the fewer than 8194 codes).
+  // the end (at most four for each 32 codes checked: some 300 times four at most).
   constexpr int kBatch = 4;
   std::uint16_t* codePoints = out;
   __m512i bounds = _mm512_setzero_si512();

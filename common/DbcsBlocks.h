@@ -1,7 +1,8 @@
 // The wide step of the double-byte decoders on a conversion's hot path: whole windows of 64
 // bytes decoded at once while they hold nothing but plain characters (single bytes and
-// pairs with a nonzero cell). Anything else (a zero byte, a trail outside 0x40..0xFE, a
-// pair whose cell is 0) leaves the window to the module's own loop, byte by byte.
+// pairs with a nonzero cell). A zero byte or a trail outside 0x40..0xFE leaves its window,
+// and a pair whose cell is 0 the few windows decoded with it, to the module's own loop,
+// byte by byte.
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-// On x86-64 with GCC or clang, an AVX-512 path (BW, VBMI, VBMI2) for long runs, taken where
+// On x86-64 with GCC or clang, an AVX-512 path (BW, VBMI) for long runs, taken where
 // the double-byte pages' wide paths are on.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TESSARINE_REFERENCES_WIDE 1
