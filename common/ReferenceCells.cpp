@@ -169,11 +169,13 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
   char16_t* out = text;
   for (; end - codePoint >= 16 + 8; codePoint += 16) {
     const __m512i codes = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codePoint)));
-    // a = code / 10000, rest = code % 10000, b = rest / 100, c = rest % 100.
-    const __m512i a = _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(codes, 4), _mm512_set1_epi32(839)), 19);
-    const __m512i rest = _mm512_sub_epi32(codes, _mm512_mullo_epi32(a, _mm512_set1_epi32(10000)));
-    const __m512i b = _mm512_srli_epi32(_mm512_mullo_epi32(rest, _mm512_set1_epi32(5243)), 19);
-    const __m512i c = _mm512_sub_epi32(rest, _mm512_mullo_epi32(b, _mm512_set1_epi32(100)));
+    // a = code / 10000, rest = code % 10000, b = rest / 100, c = rest % 100, by 16-bit
+    // multiplications of the low halves of the lanes (the high halves stay 0): code / 10000
+    // = (code >> 4) * 53688 >> 25 and rest / 100 = (rest >> 2) * 41944 >> 20.
+    const __m512i a = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_srli_epi32(codes, 4), _mm512_set1_epi32(53688)), 9);
+    const __m512i rest = _mm512_sub_epi32(codes, _mm512_mullo_epi16(a, _mm512_set1_epi32(10000)));
+    const __m512i b = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_srli_epi32(rest, 2), _mm512_set1_epi32(41944)), 4);
+    const __m512i c = _mm512_sub_epi32(rest, _mm512_mullo_epi16(b, _mm512_set1_epi32(100)));
     // b and c in the 16-bit halves; their tens and ones: x / 10 = x * 103 >> 10 below 100.
     const __m512i pairs = _mm512_or_si512(b, _mm512_slli_epi32(c, 16));
     const __m512i tens = _mm512_srli_epi16(_mm512_mullo_epi16(pairs, _mm512_set1_epi16(103)), 10);
