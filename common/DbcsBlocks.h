@@ -60,8 +60,11 @@ class BlockPosition {
   static constexpr std::size_t kWindowReach = 65;
 
   BlockPosition(const std::uint8_t* bytes, std::size_t size, const DbcsBlockRules& rules) noexcept
-      : at_(bytes), resume_(bytes), stop_(bytes), decoder_(CurrentDbcsBlockDecoder()), rules_(&rules) {
-    if (decoder_ != nullptr && size >= kWindowReach) stop_ = bytes + (size - kWindowReach + 1);
+      : at_(bytes), resume_(bytes), stop_(bytes), rules_(&rules) {
+    // Short runs (no whole window) do not even ask for the decoder.
+    if (size < kWindowReach) return;
+    decoder_ = CurrentDbcsBlockDecoder();
+    if (decoder_ != nullptr) stop_ = bytes + (size - kWindowReach + 1);
   }
 
   [[nodiscard]] constexpr ErrorNumber Read(std::uint8_t& byte) const noexcept {
@@ -87,7 +90,7 @@ class BlockPosition {
   const std::uint8_t* at_;
   const std::uint8_t* resume_;
   const std::uint8_t* stop_;
-  DbcsBlockDecoder decoder_;
+  DbcsBlockDecoder decoder_ = nullptr;
   const DbcsBlockRules* rules_;
 };
 

@@ -254,7 +254,10 @@ char16_t* WriteReferencesExact(std::span<const std::uint16_t> codePoints, char16
   const std::uint16_t* codePoint = codePoints.data();
   const std::uint16_t* const end = codePoint + codePoints.size();
 #if defined(TESSARINE_REFERENCES_WIDE)
-  if (kHasWide && detail::WideDbcsPathsOn()) codePoint = WriteBlocks(codePoint, end, out);
+  // (A run too short for one block of sixteen and eight more skips the call.)
+  if (codePoints.size() >= 16 + 8 && kHasWide && detail::WideDbcsPathsOn()) {
+    codePoint = WriteBlocks(codePoint, end, out);
+  }
 #endif
   return WritePlain(codePoint, end - 1, out);
 }

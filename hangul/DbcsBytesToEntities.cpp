@@ -49,7 +49,11 @@ ErrorNumber DbcsDecodeParsed(const std::uint8_t* bytes, std::size_t size, const 
                              CodePointRun& run) noexcept {
   // A local copy, which the loop keeps in registers.
   CodePointRun local = run;
-  const ErrorNumber error = Decode(BlockPosition(bytes, size, rules), *rules.table, rules.exceptions[0].code, local);
+  // Runs without a whole window take the plain loop.
+  const ErrorNumber error =
+      size < BlockPosition::kWindowReach
+          ? Decode(ParsedPosition(bytes), *rules.table, rules.exceptions[0].code, local)
+          : Decode(BlockPosition(bytes, size, rules), *rules.table, rules.exceptions[0].code, local);
   run = local;
   return error;
 }

@@ -97,7 +97,9 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
 ErrorNumber DecodeParsed(const std::uint8_t* bytes, std::size_t size, CodePointRun& run) noexcept {
   // A local copy, which the loop keeps in registers.
   CodePointRun local = run;
-  const ErrorNumber error = Decode(BlockPosition(bytes, size, kBlockRules), local);
+  // Runs without a whole window take the plain loop.
+  const ErrorNumber error = size < BlockPosition::kWindowReach ? Decode(ParsedPosition(bytes), local)
+                                                               : Decode(BlockPosition(bytes, size, kBlockRules), local);
   run = local;
   return error;
 }
