@@ -10,6 +10,7 @@ namespace {
 
 // Byte 0xFF alone stands for U+F8F8, a private use code point that no pair maps to.
 constexpr std::uint16_t kByteFFCodePoint = 0xF8F8;
+constexpr DbcsBlockRules kBlockRules = DbcsBlockRulesFor(CodeTable, kByteFFCodePoint);
 
 }  // namespace
 
@@ -19,8 +20,8 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
   return DbcsBytesToEntities(bytes, LoadTable(), kByteFFCodePoint, entities);
 }
 
-ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept {
-  return DbcsDecodeParsed(bytes, CodeTable, kByteFFCodePoint, run);
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, std::size_t size, CodePointRun& run) noexcept {
+  return DbcsDecodeParsed(bytes, size, kBlockRules, run);
 }
 
 }  // namespace tessarine::ChineseBig5

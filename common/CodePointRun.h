@@ -21,6 +21,14 @@ class CodePointRun {
     textLength_ += kReferenceLengths[codePoint];
   }
 
+  // Where the next code point goes; a wide decoder stores a block there and then sets the
+  // new end and the text's new length.
+  std::uint16_t* End() const noexcept { return end_; }
+  void Extend(std::uint16_t* end, std::size_t textLength) noexcept {
+    end_ = end;
+    textLength_ = textLength;
+  }
+
   std::span<const std::uint16_t> CodePoints() const noexcept {
     return {begin_, static_cast<std::size_t>(end_ - begin_)};
   }

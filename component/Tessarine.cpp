@@ -19,7 +19,7 @@
 namespace tessarine {
 namespace {
 
-using DecodeParsedFn = ErrorNumber (*)(const std::uint8_t*, CodePointRun&) noexcept;
+using DecodeParsedFn = ErrorNumber (*)(const std::uint8_t*, std::size_t, CodePointRun&) noexcept;
 
 // The module behind a method. A double-byte module decodes the parser's bytes into code
 // points; a single-byte module gives each byte's finished reference, and its constants the
@@ -83,7 +83,7 @@ ErrorNumber ConvertBytes(const Module& module, const std::uint8_t* bytes, std::s
     return ErrorNumber::None;
   }
   CodePointRun run(codePoints);
-  if (const ErrorNumber error = module.decode(bytes, run); error != ErrorNumber::None) return error;
+  if (const ErrorNumber error = module.decode(bytes, size, run); error != ErrorNumber::None) return error;
   char16_t* out = allocate(run.TextLength());
   if (out == nullptr) return ErrorNumber::OutOfMemory;
   WriteReferencesExact(run.CodePoints(), out);

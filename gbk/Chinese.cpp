@@ -1,5 +1,6 @@
 #include "gbk/Chinese.h"
 
+#include "common/DbcsBlocks.h"
 #include "common/ParsedDecoders.h"
 #include "common/Position.h"
 
@@ -8,6 +9,10 @@ namespace {
 
 constexpr std::uint16_t kEuroSign = 0x20AC;         // the single byte 0x80
 constexpr std::uint16_t kByteFFCodePoint = 0xF8F5;  // the single byte 0xFF
+
+// The same rules for the wide step: leads 0x81..0xFE, and the single bytes 0x80 and 0xFF.
+constexpr DbcsBlockRules kBlockRules{
+    &CodeTable, kFirstLead, kLeadCount, 0, 0, 0, 0, 0, {{0x80, kEuroSign}, {0xFF, kByteFFCodePoint}, {0, 0}}};
 
 }  // namespace
 
@@ -24,6 +29,7 @@ template <class Cursor, class Sink>
 ErrorNumber Decode(Cursor position, Sink& entities) noexcept {
   constexpr ErrorNumber kEnd = ErrorNumber::None;
   for (;;) {
+    if constexpr (requires { position.DecodeBlocks(entities); }) position.DecodeBlocks(entities);
     std::uint8_t byte = 0;
     if (position.Read(byte) != ErrorNumber::None) return kEnd;
     std::uint16_t code = byte;
@@ -59,10 +65,12 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
   return Decode(Position(bytes), entities);
 }
 
-ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept {
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, std::size_t size, CodePointRun& run) noexcept {
   // A local copy, which the loop keeps in registers.
   CodePointRun local = run;
-  const ErrorNumber error = Decode(ParsedPosition(bytes), local);
+  // Runs without a whole window take the plain loop.
+  const ErrorNumber error = size < BlockPosition::kWindowReach ? Decode(ParsedPosition(bytes), local)
+                                                               : Decode(BlockPosition(bytes, size, kBlockRules), local);
   run = local;
   return error;
 }

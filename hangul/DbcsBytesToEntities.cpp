@@ -10,6 +10,7 @@ template <class Cursor, class Sink>
 ErrorNumber Decode(Cursor position, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
                    Sink& entities) noexcept {
   for (;;) {
+    if constexpr (requires { position.DecodeBlocks(entities); }) position.DecodeBlocks(entities);
     std::uint8_t byte = 0;
     if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
     std::uint16_t code = byte;
@@ -44,11 +45,15 @@ ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table,
   return Decode(Position(bytes), table, byteFFCodePoint, entities);
 }
 
-ErrorNumber DbcsDecodeParsed(const std::uint8_t* bytes, const DbcsCodeTable& table, std::uint16_t byteFFCodePoint,
+ErrorNumber DbcsDecodeParsed(const std::uint8_t* bytes, std::size_t size, const DbcsBlockRules& rules,
                              CodePointRun& run) noexcept {
   // A local copy, which the loop keeps in registers.
   CodePointRun local = run;
-  const ErrorNumber error = Decode(ParsedPosition(bytes), table, byteFFCodePoint, local);
+  // Runs without a whole window take the plain loop.
+  const ErrorNumber error =
+      size < BlockPosition::kWindowReach
+          ? Decode(ParsedPosition(bytes), *rules.table, rules.exceptions[0].code, local)
+          : Decode(BlockPosition(bytes, size, rules), *rules.table, rules.exceptions[0].code, local);
   run = local;
   return error;
 }

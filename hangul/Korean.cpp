@@ -9,6 +9,7 @@ namespace tessarine::Korean {
 
 namespace {
 constexpr std::uint16_t kByteFFCodePoint = 0xF8F7;
+constexpr DbcsBlockRules kBlockRules = DbcsBlockRulesFor(CodeTable, kByteFFCodePoint);
 }  // namespace
 
 const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
@@ -17,8 +18,8 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
   return DbcsBytesToEntities(bytes, LoadTable(), kByteFFCodePoint, entities);
 }
 
-ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept {
-  return DbcsDecodeParsed(bytes, CodeTable, kByteFFCodePoint, run);
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, std::size_t size, CodePointRun& run) noexcept {
+  return DbcsDecodeParsed(bytes, size, kBlockRules, run);
 }
 
 }  // namespace tessarine::Korean

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/DbcsBlocks.h"
 #include "common/ParsedDecoders.h"
 #include "common/Position.h"
 
@@ -41,6 +42,18 @@ constexpr std::array<std::uint16_t, 256> MakeSingleByteCodes() noexcept {
 }
 constexpr std::array<std::uint16_t, 256> kSingleByteCodes = MakeSingleByteCodes();
 
+// The same rules for the wide step: leads 0x81..0x9F and 0xE0..0xFC, the halfwidth katakana
+// and the three control codes.
+constexpr DbcsBlockRules kBlockRules{&CodeTable,
+                                     0x81,
+                                     0x9F - 0x81 + 1,
+                                     0xE0,
+                                     0xFC - 0xE0 + 1,
+                                     0xA1,
+                                     0xDF - 0xA1 + 1,
+                                     0xFEC0,
+                                     {{0x7F, 0x001A}, {0x1A, 0x001C}, {0x1C, 0x007F}}};
+
 }  // namespace
 
 const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }
@@ -51,6 +64,7 @@ namespace {
 template <class Cursor, class Sink>
 ErrorNumber Decode(Cursor position, Sink& entities) noexcept {
   for (;;) {
+    if constexpr (requires { position.DecodeBlocks(entities); }) position.DecodeBlocks(entities);
     std::uint8_t byte = 0;
     if (const ErrorNumber error = position.Read(byte); error != ErrorNumber::None) return error;
     std::uint16_t code = 0;
@@ -80,10 +94,12 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
   return Decode(Position(bytes), entities);
 }
 
-ErrorNumber DecodeParsed(const std::uint8_t* bytes, CodePointRun& run) noexcept {
+ErrorNumber DecodeParsed(const std::uint8_t* bytes, std::size_t size, CodePointRun& run) noexcept {
   // A local copy, which the loop keeps in registers.
   CodePointRun local = run;
-  const ErrorNumber error = Decode(ParsedPosition(bytes), local);
+  // Runs without a whole window take the plain loop.
+  const ErrorNumber error = size < BlockPosition::kWindowReach ? Decode(ParsedPosition(bytes), local)
+                                                               : Decode(BlockPosition(bytes, size, kBlockRules), local);
   run = local;
   return error;
 }

@@ -1,0 +1,247 @@
+#include "common/DbcsBlocks.h"
+
+#include <atomic>
+#include <bit>
+
+// On x86-64 with GCC or clang, an AVX-512 path (BW, VBMI2) chosen at run time; elsewhere,
+// the i686 DLL among them, the modules' loops alone.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+static_assert(tessarine::kDbcsBlocksBuilt);
+#define TESSARINE_DBCS_WIDE 1
+#if !defined(__clang__)
+// GCC 12 takes the intrinsics' own undefined start values for uninitialised reads.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+#include <immintrin.h>
+#endif
+
+namespace tessarine {
+namespace {
+
+#if defined(TESSARINE_DBCS_WIDE)
+#define TESSARINE_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+
+// The bytes of a 64-byte window that are trails: each byte after a lead that is not itself
+// a trail. Runs of lead bytes alternate lead, trail; a run's first byte follows a byte
+// that is no lead, which ends its character, so the window's first byte starts one.
+// Adding the runs that start on odd bits to the lead mask carries each through its run,
+// which marks whether the run starts on an even or an odd bit.
+constexpr std::uint64_t Trails(std::uint64_t leads) noexcept {
+  constexpr std::uint64_t kEvenBits = 0x5555555555555555u;
+  const std::uint64_t follows = leads << 1;
+  const std::uint64_t oddStarts = leads & ~kEvenBits & ~follows;
+  const std::uint64_t evenRuns = oddStarts + leads;
+  return (kEvenBits ^ (evenRuns << 1)) & follows;
+}
+
+TESSARINE_WIDE inline __mmask64 InRange(__m512i bytes, std::uint8_t first, std::uint8_t count) noexcept {
+  return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(first))),
+                                _mm512_set1_epi8(static_cast<char>(count)));
+}
+
+TESSARINE_WIDE inline __mmask32 InRange16(__m512i values, std::uint8_t first, std::uint8_t count) noexcept {
+  return _mm512_cmplt_epu16_mask(_mm512_sub_epi16(values, _mm512_set1_epi16(first)), _mm512_set1_epi16(count));
+}
+
+// Reads the cells of `index` (32 lanes, cell indices) one by one through memory, up to lane
+// `reads` in fours, and stores them at `out`. The processor's gathers, and lane extractions,
+// cost more than plain loads; volatile accesses keep the compiler from turning this into
+// vector code.
+TESSARINE_WIDE inline void StoreCells(const DbcsCodeTable& table, __m512i index, unsigned reads,
+                                      std::uint16_t* out) noexcept {
+  alignas(64) std::uint16_t indices[32];
+  _mm512_store_si512(indices, index);
+  const volatile std::uint16_t* const from = indices;
+  volatile std::uint16_t* const to = out;
+  const std::uint16_t* const cells = table.cells.data();
+  for (unsigned i = 0; i < reads; i += 4) {
+    to[i] = cells[from[i]];
+    to[i + 1] = cells[from[i + 1]];
+    to[i + 2] = cells[from[i + 2]];
+    to[i + 3] = cells[from[i + 3]];
+  }
+}
+
+// Cell indices of pairs given as 16-bit words, lead byte first: (lead - 0x81) + (trail -
+// 0x40) * 126, the bytes multiplied by 1 and 126 and added in one step.
+TESSARINE_WIDE inline __m512i CellIndices(__m512i words) noexcept {
+  return _mm512_sub_epi16(_mm512_maddubs_epi16(words, _mm512_set1_epi16(kLeadCount << 8 | 1)),
+                          _mm512_set1_epi16(kFirstLead + kFirstTrail * kLeadCount));
+}
+
+// Writes the code points of up to 32 characters at `out`, each character given as its first
+// byte and the byte after it (`words`; lanes past the characters are 0). `pairs` has the
+// lanes that hold a pair, `valid` those that hold a character. May write up to 32 code
+// points; those past the characters are overwritten later. A pair's cell may be 0: the
+// caller checks the code points once they are written.
+TESSARINE_WIDE inline void WriteCodes(const DbcsBlockRules& rules, __m512i words, __mmask32 pairs, __mmask32 valid,
+                                      std::uint16_t* out) noexcept {
+  // Lanes without a pair read cell 0 and get their code from the store after.
+  StoreCells(*rules.table, _mm512_maskz_mov_epi16(pairs, CellIndices(words)),
+             static_cast<unsigned>(std::bit_width(static_cast<std::uint32_t>(pairs))), out);
+  if (pairs == valid) return;
+  // Single bytes: their own code but for the shifted range and the exceptions in use.
+  const __m512i first = _mm512_and_si512(words, _mm512_set1_epi16(0xFF));
+  __m512i singles = first;
+  if (rules.shiftCount != 0) {
+    singles = _mm512_mask_add_epi16(first, InRange16(first, rules.shift, rules.shiftCount), first,
+                                    _mm512_set1_epi16(static_cast<short>(rules.shiftBy)));
+  }
+  for (const DbcsBlockRules::Exception& exception : rules.exceptions) {
+    if (exception.byte == 0) break;
+    singles = _mm512_mask_mov_epi16(singles, _mm512_cmpeq_epi16_mask(first, _mm512_set1_epi16(exception.byte)),
+                                    _mm512_set1_epi16(static_cast<short>(exception.code)));
+  }
+  _mm512_mask_storeu_epi16(out, valid & ~pairs, singles);
+}
+
+// Adds to each lane of `counts` how many of the bounds 10, 100, 1000 and 10000 its code
+// reaches: with four characters for each code, the length of its reference.
+TESSARINE_WIDE inline __m512i CountBounds(__m512i counts, __m512i codes) noexcept {
+  const __m512i minusOne = _mm512_set1_epi16(-1);
+  for (const int bound : {10, 100, 1000, 10000}) {
+    const __m512i bounds = _mm512_set1_epi16(static_cast<short>(bound));
+    counts = _mm512_mask_sub_epi16(counts, _mm512_cmpge_epu16_mask(codes, bounds), counts, minusOne);
+  }
+  return counts;
+}
+
+// Checks the code points from `begin` to `end`, which a few windows wrote: false when one is
+// 0 (a pair without a cell); else adds their bounds to `counts`. Read well after they were
+// written, so that the stores are done.
+TESSARINE_WIDE inline bool CheckCodes(const std::uint16_t* begin, const std::uint16_t* end, __m512i& counts) noexcept {
+  __m512i sum = counts;
+  __mmask32 zeros = 0;
+  for (const std::uint16_t* at = begin; at < end; at += 32) {
+    const auto lanes = static_cast<__mmask32>(end - at >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(end - at)));
+    const __m512i codes = _mm512_maskz_loadu_epi16(lanes, at);
+    zeros |= _mm512_mask_testn_epi16_mask(lanes, codes, codes);
+    sum = CountBounds(sum, codes);
+  }
+  if (zeros != 0) return false;
+  counts = sum;
+  return true;
+}
+
+// The 32 bytes of the window from byte `first` (0 or 32) on, each with the byte after it, as
+// 16-bit words; `next` holds the byte after the window in every byte.
+TESSARINE_WIDE inline __m512i Words(__m512i bytes, __m512i next, short first) noexcept {
+  const __m512i pairsOfBytes =
+      _mm512_set_epi16(0x201F, 0x1F1E, 0x1E1D, 0x1D1C, 0x1C1B, 0x1B1A, 0x1A19, 0x1918, 0x1817, 0x1716, 0x1615, 0x1514,
+                       0x1413, 0x1312, 0x1211, 0x1110, 0x100F, 0x0F0E, 0x0E0D, 0x0D0C, 0x0C0B, 0x0B0A, 0x0A09, 0x0908,
+                       0x0807, 0x0706, 0x0605, 0x0504, 0x0403, 0x0302, 0x0201, 0x0100);
+  const __m512i index = _mm512_add_epi16(pairsOfBytes, _mm512_set1_epi16(static_cast<short>(first * 0x0101)));
+  return _mm512_permutex2var_epi8(bytes, index, next);
+}
+
+// Decodes one window at `at` into `out`: false, with nothing done, when it holds a zero byte
+// or a trail outside 0x40..0xFE. Else moves `at` and `out` past its characters (a pair that
+// starts on its last byte is left to the next window).
+TESSARINE_WIDE inline bool DecodeWindow(const DbcsBlockRules& rules, bool twoLeadRanges, const std::uint8_t*& at,
+                                        std::uint16_t*& out) noexcept {
+  const __m512i bytes = _mm512_loadu_si512(at);
+  std::uint64_t leads = InRange(bytes, rules.lead1, rules.lead1Count);
+  if (twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
+  const std::uint64_t trails = Trails(leads);
+  const bool splitPair = ((leads & ~trails) >> 63) != 0;
+  const std::uint64_t starts = ~trails & (splitPair ? ~(std::uint64_t{1} << 63) : ~std::uint64_t{0});
+  const std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes);
+  const std::uint64_t badTrails = trails & ~InRange(bytes, kFirstTrail, kTrailCount);
+  if ((zeros | badTrails) != 0) return false;
+
+  // 32 pairs, the commonest window in Chinese and Japanese text: the bytes are the words.
+  constexpr std::uint64_t kEvenBytes = 0x5555555555555555u;
+  if (starts == kEvenBytes && (leads & kEvenBytes) == kEvenBytes) {
+    StoreCells(*rules.table, CellIndices(bytes), 32, out);
+    out += 32;
+    at += 64;
+    return true;
+  }
+  const std::uint64_t pairStarts = starts & leads;
+  const auto lowStarts = static_cast<std::uint32_t>(starts);
+  const auto highStarts = static_cast<std::uint32_t>(starts >> 32);
+  const unsigned lowCount = static_cast<unsigned>(_mm_popcnt_u32(lowStarts));
+  const unsigned highCount = static_cast<unsigned>(_mm_popcnt_u32(highStarts));
+  // Which of the packed characters are pairs, and which lanes hold a character.
+  const auto lowPairs = static_cast<__mmask32>(_pext_u32(static_cast<std::uint32_t>(pairStarts), lowStarts));
+  const auto highPairs = static_cast<__mmask32>(_pext_u32(static_cast<std::uint32_t>(pairStarts >> 32), highStarts));
+  const auto lowValid = static_cast<__mmask32>(_bzhi_u32(~0u, lowCount));
+  const auto highValid = static_cast<__mmask32>(_bzhi_u32(~0u, highCount));
+  // The characters' starts, each with the byte after it, packed; then their code points.
+  // (The byte after the window is read alone: a vector load there could pass the bytes' end.)
+  const __m512i next = _mm512_set1_epi8(static_cast<char>(at[64]));
+  WriteCodes(rules, _mm512_maskz_compress_epi16(lowStarts, Words(bytes, next, 0)), lowPairs, lowValid, out);
+  WriteCodes(rules, _mm512_maskz_compress_epi16(highStarts, Words(bytes, next, 32)), highPairs, highValid,
+             out + lowCount);
+  out += lowCount + highCount;
+  at += splitPair ? 63 : 64;
+  return true;
+}
+
+TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, const std::uint8_t* stop,
+                                                      const DbcsBlockRules& rules, std::uint16_t*& out,
+                                                      std::size_t& textLength, const std::uint8_t*& resume) noexcept {
+  // Windows go in batches of four, whose code points are checked when the batch is done:
+  // a zero code (the end of the text) takes the decoding back to the batch's start, from
+  // where the module's loop goes on. Per lane, the bounds reached by the codes, summed at
+  // the end (at most four for each 32 codes checked: some 300 times four at most).
+  constexpr int kBatch = 4;
+  std::uint16_t* codePoints = out;
+  __m512i bounds = _mm512_setzero_si512();
+  // A copy of the rules that no store of the loop can reach, so they stay in registers.
+  const DbcsBlockRules page = rules;
+  const bool twoLeadRanges = page.lead2Count != 0;
+  for (bool more = true; more && at < stop;) {
+    const std::uint8_t* const batchAt = at;
+    std::uint16_t* const batchOut = codePoints;
+    for (int window = 0; window < kBatch && more; ++window) {
+      more = at < stop && DecodeWindow(page, twoLeadRanges, at, codePoints);
+    }
+    if (!CheckCodes(batchOut, codePoints, bounds)) {
+      resume = at;
+      at = batchAt;
+      codePoints = batchOut;
+      break;
+    }
+    if (!more && at < stop) resume = at + 64;
+  }
+  textLength += 4 * static_cast<std::size_t>(codePoints - out) +
+                static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(bounds, _mm512_set1_epi16(1))));
+  out = codePoints;
+  return at;
+}
+
+bool HasWide() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+#else
+bool HasWide() noexcept { return false; }
+#endif
+
+// Set when the program starts; a call made earlier, from another file's static
+// initialisation, sees false and takes the modules' loops, with the same result.
+const bool kHasWide = HasWide();
+std::atomic<bool> wideOn{kHasWide};
+
+}  // namespace
+
+DbcsBlockDecoder CurrentDbcsBlockDecoder() noexcept {
+#if defined(TESSARINE_DBCS_WIDE)
+  if (wideOn.load(std::memory_order_relaxed)) return &DecodeBlocksAvx512;
+#endif
+  return nullptr;
+}
+
+namespace detail {
+bool WideDbcsPathsOn() noexcept { return wideOn.load(std::memory_order_relaxed); }
+bool UseWideDbcsPaths(bool wide) noexcept {
+  wideOn.store(wide && kHasWide, std::memory_order_relaxed);
+  return kHasWide;
+}
+}  // namespace detail
+
+}  // namespace tessarine

@@ -1,0 +1,106 @@
+// The wide step of the double-byte decoders on a conversion's hot path: whole windows of 64
+// bytes decoded at once while they hold nothing but plain characters (single bytes and
+// pairs with a nonzero cell). A zero byte or a trail outside 0x40..0xFE leaves its window,
+// and a pair whose cell is 0 the few windows decoded with it, to the module's own loop,
+// byte by byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/CodePointRun.h"
+#include "common/CodeTables.h"
+#include "common/Errors.h"
+
+namespace tessarine {
+
+// What a module's bytes mean, for the wide step.
+struct DbcsBlockRules {
+  const DbcsCodeTable* table;
+  // Lead bytes: lead1 .. lead1 + lead1Count - 1 and lead2 .. lead2 + lead2Count - 1.
+  std::uint8_t lead1;
+  std::uint8_t lead1Count;
+  std::uint8_t lead2;
+  std::uint8_t lead2Count;
+  // A single byte is its own code, but for the bytes shift .. shift + shiftCount - 1, which
+  // are their byte + shiftBy, and the bytes of `exceptions` (the ones in use first, then
+  // byte 0).
+  std::uint8_t shift;
+  std::uint8_t shiftCount;
+  std::uint16_t shiftBy;
+  struct Exception {
+    std::uint8_t byte;
+    std::uint16_t code;
+  };
+  Exception exceptions[3];
+};
+
+// Decodes windows from `at` on while a window starts before `stop` (the window reads 65
+// bytes from its start) and holds only plain characters; appends their code points and
+// lengths to `out` and `textLength`. Returns where decoding stopped, always at a character's
+// start; when it stopped at a window that it cannot take, sets `resume` past that window.
+using DbcsBlockDecoder = const std::uint8_t* (*)(const std::uint8_t* at, const std::uint8_t* stop,
+                                                 const DbcsBlockRules& rules, std::uint16_t*& out,
+                                                 std::size_t& textLength, const std::uint8_t*& resume) noexcept;
+
+// Whether this build has a wide decoder at all (x86-64 with GCC or clang).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+inline constexpr bool kDbcsBlocksBuilt = true;
+#else
+inline constexpr bool kDbcsBlocksBuilt = false;
+#endif
+
+// The wide decoder for this processor, or null where there is none.
+DbcsBlockDecoder CurrentDbcsBlockDecoder() noexcept;
+
+// A ParsedPosition (the same steps, without tests) that also decodes whole windows when the
+// module's loop asks it to. `bytes` holds `size` readable bytes, closed by zeros.
+class BlockPosition {
+ public:
+  static constexpr std::size_t kWindowReach = 65;
+
+  BlockPosition(const std::uint8_t* bytes, std::size_t size, const DbcsBlockRules& rules) noexcept
+      : at_(bytes), resume_(bytes), stop_(bytes), rules_(&rules) {
+    // Short runs (no whole window) do not even ask for the decoder.
+    if (size < kWindowReach) return;
+    decoder_ = CurrentDbcsBlockDecoder();
+    if (decoder_ != nullptr) stop_ = bytes + (size - kWindowReach + 1);
+  }
+
+  [[nodiscard]] constexpr ErrorNumber Read(std::uint8_t& byte) const noexcept {
+    byte = *at_;
+    return ErrorNumber::None;
+  }
+  [[nodiscard]] constexpr ErrorNumber Advance() noexcept {
+    ++at_;
+    return ErrorNumber::None;
+  }
+
+  // At a character's start: decodes the windows that follow, if any can be taken.
+  void DecodeBlocks(CodePointRun& run) noexcept {
+    if constexpr (!kDbcsBlocksBuilt) return;
+    if (at_ < resume_ || at_ >= stop_) return;
+    std::uint16_t* out = run.End();
+    std::size_t textLength = run.TextLength();
+    at_ = decoder_(at_, stop_, *rules_, out, textLength, resume_);
+    run.Extend(out, textLength);
+  }
+
+ private:
+  const std::uint8_t* at_;
+  const std::uint8_t* resume_;
+  const std::uint8_t* stop_;
+  DbcsBlockDecoder decoder_ = nullptr;
+  const DbcsBlockRules* rules_;
+};
+
+namespace detail {
+// Turns the wide paths of the double-byte pages (this decoder and the wide reference
+// writer) on or off for the whole process, for tests that hold both to the checked path.
+// Returns whether the processor has them; turning them on without it does nothing.
+bool UseWideDbcsPaths(bool wide) noexcept;
+// Whether they are on.
+bool WideDbcsPathsOn() noexcept;
+}  // namespace detail
+
+}  // namespace tessarine
