@@ -9,11 +9,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/WideCpu.h"
 #include "parse/ParsePaths.h"
 
 // On x86-64 with GCC or clang, wider paths for processors with AVX2 or AVX-512, chosen at
 // run time.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(TESSARINE_WIDE_PATHS)
 #define TESSARINE_PARSE_AVX2 1
 #include <immintrin.h>
 #endif
@@ -152,8 +153,6 @@ bool HasAvx2() noexcept {
 }
 const bool kHasAvx2 = HasAvx2();
 
-#define TESSARINE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
 // What each character below 0x80 is worth as a digit; 0x80 for every other character.
 constexpr std::array<std::uint8_t, 128> MakeDigitValues() {
   std::array<std::uint8_t, 128> values{};
@@ -181,7 +180,7 @@ alignas(64) constexpr std::array<std::uint8_t, 64> kDigitPairOrder = MakeDigitPa
 
 // The bytes of 64 whole groups, from eight loads of 32 characters (eight groups) each, when
 // every digit character in them is a hexadecimal digit; false otherwise.
-TESSARINE_AVX512 inline bool SixtyFourGroups(const __m512i (&chars)[8], __m512i& bytes) noexcept {
+TESSARINE_WIDE inline bool SixtyFourGroups(const __m512i (&chars)[8], __m512i& bytes) noexcept {
   // Narrowing saturates: a character above 0xFF becomes 0x00 or 0xFF, and neither is a
   // digit. The even loads (groups 0-7, 16-23, 32-39, 48-55) go to one side, the odd ones to
   // the other, so that the last pack, which also works in lanes, leaves the groups in order.
@@ -205,7 +204,7 @@ TESSARINE_AVX512 inline bool SixtyFourGroups(const __m512i (&chars)[8], __m512i&
 
 // Every whole group: blocks of 64, then the rest in one block whose missing characters
 // read as '0' and whose missing groups are not stored.
-TESSARINE_AVX512 void Avx512Groups(const char16_t* text, std::uint8_t* out, std::size_t wholeGroups) noexcept {
+TESSARINE_WIDE void Avx512Groups(const char16_t* text, std::uint8_t* out, std::size_t wholeGroups) noexcept {
   std::size_t group = 0;
   __m512i chars[8];
   __m512i bytes;
@@ -234,14 +233,8 @@ TESSARINE_AVX512 void Avx512Groups(const char16_t* text, std::uint8_t* out, std:
   }
 }
 
-// Whether the processor and the system support the AVX-512 parts that path uses; set at
-// start-up as kHasAvx2 is.
-bool HasAvx512() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-         __builtin_cpu_supports("avx512vbmi") != 0;
-}
-const bool kHasAvx512 = HasAvx512();
+// Set at start-up as kHasAvx2 is.
+const bool kHasAvx512 = ProcessorRunsWidePaths();
 #endif
 
 // The widest path this build and processor have. Before start-up has set it (a call from

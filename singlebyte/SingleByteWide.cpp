@@ -13,18 +13,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-#define TESSARINE_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt,bmi,bmi2")))
-
 namespace tessarine {
 namespace {
-
-bool HasWide() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2");
-}
 
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
@@ -147,7 +137,7 @@ TESSARINE_WIDE inline char16_t* WriteBlock(const std::uint8_t* bytes, std::size_
 
 }  // namespace
 
-const bool kHasSingleByteWide = HasWide();
+const bool kHasSingleByteWide = ProcessorRunsWidePaths();
 
 TESSARINE_WIDE SingleByteRun SingleByteMeasureWide(const std::uint8_t* bytes, std::size_t size,
                                                    const SingleByteReferences& references,

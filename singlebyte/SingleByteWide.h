@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "common/ByteArray.h"
+#include "common/WideCpu.h"
 #include "singlebyte/SingleByteReferences.h"
 
-// Built on x86-64 with GCC or clang only; elsewhere (and in the i686 DLL) the plain
-// paths are all there is.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Built where the wide paths are (x86-64 with GCC or clang); elsewhere, and in the i686
+// DLL, the plain paths are all there is.
+#if defined(TESSARINE_WIDE_PATHS)
 #define TESSARINE_SINGLE_BYTE_WIDE 1
 #endif
 
