@@ -64,23 +64,28 @@ TESSARINE_WIDE inline void StoreCells(const DbcsCodeTable& table, __m512i index,
 }
 
 // The cells of 16 pairs (`index`, cell indices; lanes past the pairs hold 0 and read cell
-// 0), in the same lanes. Each cell is read by a plain load, four of them put together in a
-// general register and the four registers moved to the vector: the processor's gathers
-// cost more, and so would storing the cells and loading them back as a vector, which waits
-// for the stores. The indices go through memory (volatile, so that the compiler keeps the
-// loads scalar), where a load reads them with no more work.
+// 0), in the same lanes. Each cell is loaded straight into its lane (vpinsrw from memory),
+// in two chains of eight: the processor's gathers cost more, and so would storing the cells
+// and loading them back as a vector, which waits for the stores. The indices go through
+// memory (volatile, so that the compiler keeps the loads scalar), where a load reads each
+// with no more work.
 TESSARINE_WIDE inline __m256i LookUp(const std::uint16_t* cells, __m256i index) noexcept {
   alignas(32) std::uint16_t indices[16];
   _mm256_store_si256(reinterpret_cast<__m256i*>(indices), index);
   const volatile std::uint16_t* const from = indices;
-  const auto four = [cells, from](unsigned at) noexcept {
-    return std::uint64_t{cells[from[at]]} | std::uint64_t{cells[from[at + 1]]} << 16 |
-           std::uint64_t{cells[from[at + 2]]} << 32 | std::uint64_t{cells[from[at + 3]]} << 48;
-  };
-  const __m128i low =
-      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(four(0))), static_cast<long long>(four(4)), 1);
-  const __m128i high =
-      _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(four(8))), static_cast<long long>(four(12)), 1);
+  __m128i low = _mm_cvtsi32_si128(cells[from[0]]);
+  __m128i high = _mm_cvtsi32_si128(cells[from[8]]);
+#define TESSARINE_LANE(lane)                            \
+  low = _mm_insert_epi16(low, cells[from[lane]], lane); \
+  high = _mm_insert_epi16(high, cells[from[8 + lane]], lane)
+  TESSARINE_LANE(1);
+  TESSARINE_LANE(2);
+  TESSARINE_LANE(3);
+  TESSARINE_LANE(4);
+  TESSARINE_LANE(5);
+  TESSARINE_LANE(6);
+  TESSARINE_LANE(7);
+#undef TESSARINE_LANE
   return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
@@ -179,8 +184,10 @@ TESSARINE_WIDE inline bool DecodeWindow(const DbcsBlockRules& rules, bool twoLea
   std::uint64_t leads = InRange(bytes, rules.lead1, rules.lead1Count);
   if (twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
   const std::uint64_t trails = Trails(leads);
-  const bool splitPair = ((leads & ~trails) >> 63) != 0;
-  const std::uint64_t starts = ~trails & (splitPair ? ~(std::uint64_t{1} << 63) : ~std::uint64_t{0});
+  // A lead on the last byte starts a pair that the next window takes (in bit arithmetic: a
+  // branch on it would be mispredicted in mixed text, as often as not).
+  const std::uint64_t splitPair = (leads & ~trails) >> 63;
+  const std::uint64_t starts = ~trails & ~(splitPair << 63);
   const std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes);
   const std::uint64_t badTrails = trails & ~InRange(bytes, kFirstTrail, kTrailCount);
   if ((zeros | badTrails) != 0) return false;
@@ -216,7 +223,7 @@ TESSARINE_WIDE inline bool DecodeWindow(const DbcsBlockRules& rules, bool twoLea
   _mm512_storeu_si512(out + lowCount, high);
   counts = CountBounds(CountBounds(counts, low), high);
   out += lowCount + static_cast<unsigned>(_mm_popcnt_u32(highStarts));
-  at += splitPair ? 63 : 64;
+  at += 64 - splitPair;
   return true;
 }
 

@@ -36,8 +36,9 @@ struct DbcsBlockRules {
 
 // Decodes windows from `at` on while a window starts before `stop` (the window reads 65
 // bytes from its start) and holds only plain characters; appends their code points and
-// lengths to `out` and `textLength`. Returns where decoding stopped, always at a character's
-// start; when it stopped at a window that it cannot take, sets `resume` past that window.
+// lengths to `out` and `textLength`, and may write code points past them up to one for each
+// byte read. Returns where decoding stopped, always at a character's start; when it stopped
+// at a window that it cannot take, sets `resume` past that window.
 using DbcsBlockDecoder = const std::uint8_t* (*)(const std::uint8_t* at, const std::uint8_t* stop,
                                                  const DbcsBlockRules& rules, std::uint16_t*& out,
                                                  std::size_t& textLength, const std::uint8_t*& resume) noexcept;
