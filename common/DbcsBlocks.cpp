@@ -35,27 +35,53 @@ constexpr std::uint64_t Trails(std::uint64_t leads) noexcept {
   return (kEvenBits ^ (evenRuns << 1)) & follows;
 }
 
-TESSARINE_WIDE inline __mmask64 InRange(__m512i bytes, std::uint8_t first, std::uint8_t count) noexcept {
-  return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(first))),
-                                _mm512_set1_epi8(static_cast<char>(count)));
+// The bytes from `first` to `first` + `count` - 1 (both in every byte).
+TESSARINE_WIDE inline __mmask64 InRange(__m512i bytes, __m512i first, __m512i count) noexcept {
+  return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, first), count);
 }
 
-TESSARINE_WIDE inline __mmask32 InRange16(__m512i values, std::uint8_t first, std::uint8_t count) noexcept {
-  return _mm512_cmplt_epu16_mask(_mm512_sub_epi16(values, _mm512_set1_epi16(first)), _mm512_set1_epi16(count));
+// The rules of a page as vectors, made once per call, so that the windows do not
+// broadcast them again.
+struct WideRules {
+  const std::uint16_t* cells;
+  bool twoLeadRanges;
+  bool shifted;
+  int exceptionCount;
+  __m512i lead1, lead1Count, lead2, lead2Count;  // bytes
+  __m512i shift, shiftCount, shiftBy;            // 16-bit lanes
+  __m512i exceptionBytes[3], exceptionCodes[3];
+};
+
+TESSARINE_WIDE inline WideRules MakeWideRules(const DbcsBlockRules& rules) noexcept {
+  WideRules wide{};
+  wide.cells = rules.table->cells.data();
+  wide.twoLeadRanges = rules.lead2Count != 0;
+  wide.shifted = rules.shiftCount != 0;
+  wide.lead1 = _mm512_set1_epi8(static_cast<char>(rules.lead1));
+  wide.lead1Count = _mm512_set1_epi8(static_cast<char>(rules.lead1Count));
+  wide.lead2 = _mm512_set1_epi8(static_cast<char>(rules.lead2));
+  wide.lead2Count = _mm512_set1_epi8(static_cast<char>(rules.lead2Count));
+  wide.shift = _mm512_set1_epi16(rules.shift);
+  wide.shiftCount = _mm512_set1_epi16(rules.shiftCount);
+  wide.shiftBy = _mm512_set1_epi16(static_cast<short>(rules.shiftBy));
+  for (const DbcsBlockRules::Exception& exception : rules.exceptions) {
+    if (exception.byte == 0) break;
+    wide.exceptionBytes[wide.exceptionCount] = _mm512_set1_epi16(exception.byte);
+    wide.exceptionCodes[wide.exceptionCount] = _mm512_set1_epi16(static_cast<short>(exception.code));
+    ++wide.exceptionCount;
+  }
+  return wide;
 }
 
-// Reads the cells of `index` (32 lanes, cell indices) one by one through memory, up to lane
-// `reads` in fours, and stores them at `out`. The processor's gathers, and lane extractions,
-// cost more than plain loads; volatile accesses keep the compiler from turning this into
-// vector code.
-TESSARINE_WIDE inline void StoreCells(const DbcsCodeTable& table, __m512i index, unsigned reads,
-                                      std::uint16_t* out) noexcept {
+// Reads the cells of `index` (32 lanes, cell indices) one by one through memory and stores
+// them at `out`. The processor's gathers cost more than plain loads; volatile accesses keep
+// the compiler from turning this into vector code.
+TESSARINE_WIDE inline void StoreCells(const std::uint16_t* cells, __m512i index, std::uint16_t* out) noexcept {
   alignas(64) std::uint16_t indices[32];
   _mm512_store_si512(indices, index);
   const volatile std::uint16_t* const from = indices;
   volatile std::uint16_t* const to = out;
-  const std::uint16_t* const cells = table.cells.data();
-  for (unsigned i = 0; i < reads; i += 4) {
+  for (unsigned i = 0; i < 32; i += 4) {
     to[i] = cells[from[i]];
     to[i + 1] = cells[from[i + 1]];
     to[i + 2] = cells[from[i + 2]];
@@ -98,17 +124,16 @@ TESSARINE_WIDE inline __m512i CellIndices(__m512i words) noexcept {
 
 // The codes of single bytes (the low byte of each lane of `words`): their own code but for
 // the shifted range and the exceptions in use.
-TESSARINE_WIDE inline __m512i SingleCodes(const DbcsBlockRules& rules, __m512i words) noexcept {
+TESSARINE_WIDE inline __m512i SingleCodes(const WideRules& rules, __m512i words) noexcept {
   const __m512i first = _mm512_and_si512(words, _mm512_set1_epi16(0xFF));
   __m512i singles = first;
-  if (rules.shiftCount != 0) {
-    singles = _mm512_mask_add_epi16(first, InRange16(first, rules.shift, rules.shiftCount), first,
-                                    _mm512_set1_epi16(static_cast<short>(rules.shiftBy)));
+  if (rules.shifted) {
+    const __mmask32 shifted = _mm512_cmplt_epu16_mask(_mm512_sub_epi16(first, rules.shift), rules.shiftCount);
+    singles = _mm512_mask_add_epi16(first, shifted, first, rules.shiftBy);
   }
-  for (const DbcsBlockRules::Exception& exception : rules.exceptions) {
-    if (exception.byte == 0) break;
-    singles = _mm512_mask_mov_epi16(singles, _mm512_cmpeq_epi16_mask(first, _mm512_set1_epi16(exception.byte)),
-                                    _mm512_set1_epi16(static_cast<short>(exception.code)));
+  for (int exception = 0; exception < rules.exceptionCount; ++exception) {
+    singles = _mm512_mask_mov_epi16(singles, _mm512_cmpeq_epi16_mask(first, rules.exceptionBytes[exception]),
+                                    rules.exceptionCodes[exception]);
   }
   return singles;
 }
@@ -117,10 +142,10 @@ TESSARINE_WIDE inline __m512i SingleCodes(const DbcsBlockRules& rules, __m512i w
 // lanes past them 0. `words` has each of the 32 bytes with the byte after it, `starts` the
 // bytes that start a character and `pairStarts` those that start a pair (at most 16).
 // A pair's cell may be 0: the caller checks.
-TESSARINE_WIDE inline __m512i HalfCodes(const DbcsBlockRules& rules, __m512i words, std::uint32_t starts,
+TESSARINE_WIDE inline __m512i HalfCodes(const WideRules& rules, __m512i words, std::uint32_t starts,
                                         std::uint32_t pairStarts) noexcept {
-  const __m512i pairCodes = _mm512_castsi256_si512(LookUp(
-      rules.table->cells.data(), _mm512_castsi512_si256(_mm512_maskz_compress_epi16(pairStarts, CellIndices(words)))));
+  const __m512i pairCodes = _mm512_castsi256_si512(
+      LookUp(rules.cells, _mm512_castsi512_si256(_mm512_maskz_compress_epi16(pairStarts, CellIndices(words)))));
   // The characters packed, then the pairs' codes put in the lanes of the pairs.
   const __m512i characters = _mm512_maskz_compress_epi16(starts, words);
   // (Lanes past the characters hold byte 0, whose single code stays 0.)
@@ -178,25 +203,26 @@ struct PairWindows {
 // and `out` past its characters (a pair that starts on its last byte is left to the next
 // window). A window with single bytes adds the bounds of its codes to `counts`; a window
 // of 32 pairs adds itself to `pairWindows`, whose codes the caller checks later.
-TESSARINE_WIDE inline bool DecodeWindow(const DbcsBlockRules& rules, bool twoLeadRanges, const std::uint8_t*& at,
-                                        std::uint16_t*& out, __m512i& counts, PairWindows& pairWindows) noexcept {
+TESSARINE_WIDE inline bool DecodeWindow(const WideRules& rules, const std::uint8_t*& at, std::uint16_t*& out,
+                                        __m512i& counts, PairWindows& pairWindows) noexcept {
   const __m512i bytes = _mm512_loadu_si512(at);
   std::uint64_t leads = InRange(bytes, rules.lead1, rules.lead1Count);
-  if (twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
+  if (rules.twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
   const std::uint64_t trails = Trails(leads);
   // A lead on the last byte starts a pair that the next window takes (in bit arithmetic: a
   // branch on it would be mispredicted in mixed text, as often as not).
   const std::uint64_t splitPair = (leads & ~trails) >> 63;
   const std::uint64_t starts = ~trails & ~(splitPair << 63);
   const std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes);
-  const std::uint64_t badTrails = trails & ~InRange(bytes, kFirstTrail, kTrailCount);
+  const std::uint64_t badTrails = trails & ~InRange(bytes, _mm512_set1_epi8(static_cast<char>(kFirstTrail)),
+                                                    _mm512_set1_epi8(static_cast<char>(kTrailCount)));
   if ((zeros | badTrails) != 0) return false;
 
   // 32 pairs, the commonest window in Chinese and Japanese text: the bytes are the words,
   // and each cell is stored where it goes.
   constexpr std::uint64_t kEvenBytes = 0x5555555555555555u;
   if (starts == kEvenBytes && (leads & kEvenBytes) == kEvenBytes) {
-    StoreCells(*rules.table, CellIndices(bytes), 32, out);
+    StoreCells(rules.cells, CellIndices(bytes), out);
     pairWindows.at[pairWindows.count++] = out;
     out += 32;
     at += 64;
@@ -237,16 +263,14 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
   constexpr int kBatch = 4;
   std::uint16_t* codePoints = out;
   __m512i bounds = _mm512_setzero_si512();
-  // A copy of the rules that no store of the loop can reach, so they stay in registers.
-  const DbcsBlockRules page = rules;
-  const bool twoLeadRanges = page.lead2Count != 0;
+  const WideRules page = MakeWideRules(rules);
   for (bool more = true; more && at < stop;) {
     const std::uint8_t* const batchAt = at;
     std::uint16_t* const batchOut = codePoints;
     const __m512i batchBounds = bounds;
     PairWindows pairWindows;
     for (int window = 0; window < kBatch && more; ++window) {
-      more = at < stop && DecodeWindow(page, twoLeadRanges, at, codePoints, bounds, pairWindows);
+      more = at < stop && DecodeWindow(page, at, codePoints, bounds, pairWindows);
     }
     if (!CheckPairWindows(pairWindows.at, pairWindows.count, bounds)) {
       resume = at;
