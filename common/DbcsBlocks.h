@@ -1,8 +1,7 @@
 // The wide step of the double-byte decoders on a conversion's hot path: whole windows of 64
 // bytes decoded at once while they hold nothing but plain characters (single bytes and
-// pairs with a nonzero cell). A zero byte or a trail outside 0x40..0xFE leaves its window,
-// and a pair whose cell is 0 the few windows decoded with it, to the module's own loop,
-// byte by byte.
+// pairs with a nonzero cell). A zero byte, a trail outside 0x40..0xFE or a pair whose cell
+// is 0 leaves its window to the module's own loop, byte by byte.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +23,7 @@ struct DbcsBlockRules {
   std::uint8_t lead2Count;
   // A single byte is its own code, but for the bytes shift .. shift + shiftCount - 1, which
   // are their byte + shiftBy, and the bytes of `exceptions` (the ones in use first, then
-  // byte 0).
+  // byte 0). Byte 0 itself is never shifted.
   std::uint8_t shift;
   std::uint8_t shiftCount;
   std::uint16_t shiftBy;
@@ -37,8 +36,9 @@ struct DbcsBlockRules {
 
 // Decodes windows from `at` on while a window starts before `stop` (the window reads 65
 // bytes from its start) and holds only plain characters; appends their code points and
-// lengths to `out` and `textLength`. Returns where decoding stopped, always at a character's
-// start; when it stopped at a window that it cannot take, sets `resume` past that window.
+// lengths to `out` and `textLength`, and may write code points past them up to one for each
+// byte read. Returns where decoding stopped, always at a character's start; when it stopped
+// at a window that it cannot take, sets `resume` past that window.
 using DbcsBlockDecoder = const std::uint8_t* (*)(const std::uint8_t* at, const std::uint8_t* stop,
                                                  const DbcsBlockRules& rules, std::uint16_t*& out,
                                                  std::size_t& textLength, const std::uint8_t*& resume) noexcept;

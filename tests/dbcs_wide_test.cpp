@@ -189,6 +189,31 @@ TEST_P(DbcsWidePaths, EveryLengthOfPairRuns) {
   }
 }
 
+// Windows that mix single bytes and pairs: one pair (with a cell, or without) among single
+// bytes, and one single byte among pairs, at every place of a window and across its end.
+TEST_P(DbcsWidePaths, OnePairOrSingleByteAtEveryOffset) {
+  for (const Page& page : kPages) {
+    Texts texts(page, 13);
+    for (std::size_t at = 0; at < 140; ++at) {
+      for (const int kind : {0, 1, 2}) {  // 0: pair among singles; 1: pair without a cell; 2: single among pairs
+        Bytes bytes;
+        if (kind == 2) {
+          while (bytes.size() < at) texts.AddPair(bytes);
+          bytes.resize(at);
+          bytes.push_back('s');
+          while (bytes.size() < 200) texts.AddPair(bytes);
+        } else {
+          bytes.assign(at, 'a');
+          if (kind == 0) texts.AddPair(bytes);
+          if (kind == 1) texts.AddRare(bytes, 0);
+          bytes.resize(200, ' ');
+        }
+        ExpectAgrees(page, bytes, "kind " + std::to_string(kind) + " at " + std::to_string(at));
+      }
+    }
+  }
+}
+
 // The writer on its own: code points of every number of digits, in runs of every length,
 // all from 10000 up or mixed; exactly the plain writer's text, and nothing past its end.
 TEST_P(DbcsWidePaths, ReferenceWriterMatchesThePlainWriter) {
