@@ -3,9 +3,11 @@
 #include <atomic>
 #include <bit>
 
+#include "common/WideCpu.h"
+
 // On x86-64 with GCC or clang, an AVX-512 path (BW, VBMI2) chosen at run time; elsewhere,
 // the i686 DLL among them, the modules' loops alone.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(TESSARINE_WIDE_PATHS)
 static_assert(tessarine::kDbcsBlocksBuilt);
 #define TESSARINE_DBCS_WIDE 1
 #if !defined(__clang__)
@@ -20,8 +22,6 @@ namespace tessarine {
 namespace {
 
 #if defined(TESSARINE_DBCS_WIDE)
-#define TESSARINE_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-
 // The bytes of a 64-byte window that are trails: each byte after a lead that is not itself
 // a trail. Runs of lead bytes alternate lead, trail; a run's first byte follows a byte
 // that is no lead, which ends its character, so the window's first byte starts one.
@@ -287,12 +287,7 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
   return at;
 }
 
-bool HasWide() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}
+bool HasWide() noexcept { return ProcessorRunsWidePaths(); }
 #else
 bool HasWide() noexcept { return false; }
 #endif

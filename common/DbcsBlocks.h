@@ -10,6 +10,7 @@
 #include "common/CodePointRun.h"
 #include "common/CodeTables.h"
 #include "common/Errors.h"
+#include "common/WideCpu.h"
 
 namespace tessarine {
 
@@ -44,7 +45,7 @@ using DbcsBlockDecoder = const std::uint8_t* (*)(const std::uint8_t* at, const s
                                                  std::size_t& textLength, const std::uint8_t*& resume) noexcept;
 
 // Whether this build has a wide decoder at all (x86-64 with GCC or clang).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(TESSARINE_WIDE_PATHS)
 inline constexpr bool kDbcsBlocksBuilt = true;
 #else
 inline constexpr bool kDbcsBlocksBuilt = false;
