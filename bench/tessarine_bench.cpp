@@ -8,6 +8,8 @@
 //   tessarine_buffer  Tessarine::Convert writing into a reused buffer (a ResultAllocator);
 //   iconv, icu        the peers, from the decoded bytes into a reused buffer;
 //   memcpy            copying the InputText and an output as long as the result once;
+//   writer            ("text" of the double-byte pages only) WriteReferencesExact alone,
+//                     from the decoded code points into a reused buffer;
 //   parse             ("text" only) GeneralFuncs::HexTextToBytes alone, the first step of
 //                     every conversion;
 //   alloc, malloc     ("char" only) allocating a result string of the result's length, as
@@ -43,6 +45,7 @@
 #include "bench/samples/cp936.h"
 #include "bench/samples/cp949.h"
 #include "bench/samples/cp950.h"
+#include "common/ReferenceCells.h"
 #include "component/Tessarine.h"
 #include "parse/GeneralFuncs.h"
 
@@ -126,7 +129,8 @@ struct Input {
   std::string name;  // "cp936/text"
   std::vector<std::uint8_t> bytes;
   std::u16string inputText;
-  std::u16string expected;  // ICU's text, the one every subject must match
+  std::u16string expected;                // ICU's text, the one every subject must match
+  std::vector<std::uint16_t> codePoints;  // ICU's code points, when all are from 1 to 65535
   std::string tessarineLabel;
   std::string iconvLabel;
 };
@@ -139,11 +143,28 @@ std::string Differs(std::u16string_view text, std::u16string_view expected) {
          std::to_string(expected.size()) + ")";
 }
 
+// The code points of a text of references, or none when one is 0 or above 65535.
+std::vector<std::uint16_t> CodePointsOf(std::u16string_view text) {
+  std::vector<std::uint16_t> codePoints;
+  unsigned value = 0;
+  for (const char16_t c : text) {
+    if (c >= u'0' && c <= u'9') {
+      value = value * 10 + static_cast<unsigned>(c - u'0');
+    } else if (c == u';') {
+      if (value == 0 || value > 65535) return {};
+      codePoints.push_back(static_cast<std::uint16_t>(value));
+      value = 0;
+    }
+  }
+  return codePoints;
+}
+
 Input MakeInput(const CodePage& codePage, const char* kind, std::span<const std::uint8_t> bytes) {
   Input input{&codePage,
               "cp" + std::to_string(codePage.number) + "/" + kind,
               {bytes.begin(), bytes.end()},
               HexText(bytes),
+              {},
               {},
               {},
               {}};
@@ -152,6 +173,7 @@ Input MakeInput(const CodePage& codePage, const char* kind, std::span<const std:
   const std::optional<std::u16string_view> icuText = RunPeer(icu, bytes, icuBuffers);
   if (!icuText) throw std::runtime_error(input.name + ": ICU cannot decode the sample");
   input.expected = *icuText;
+  input.codePoints = CodePointsOf(input.expected);
 
   IconvPeer iconvPeer(codePage.iconvName);
   PeerBuffers<char32_t> iconvBuffers(bytes.size());
@@ -240,6 +262,19 @@ void BenchMemcpy(benchmark::State& state, const Input* input) {
   Finish(state, *input, before, "");
 }
 
+// The double-byte pages' reference writer alone, on the code points of the result.
+void BenchWriter(benchmark::State& state, const Input* input) {
+  const std::span<const std::uint16_t> codePoints = input->codePoints;
+  std::vector<char16_t> text(input->expected.size());
+  const std::size_t before = AllocationCount();
+  for (auto _ : state) {
+    char16_t* end = WriteReferencesExact(codePoints, text.data());
+    benchmark::DoNotOptimize(end);
+    benchmark::ClobberMemory();
+  }
+  Finish(state, *input, before, Differs(std::u16string_view(text.data(), text.size()), input->expected));
+}
+
 // The parser alone: the InputText read into the bytes the decoders take.
 void BenchParse(benchmark::State& state, const Input* input) {
   const std::u16string_view inputText = input->inputText;
@@ -288,6 +323,7 @@ void Register(const Input* input, bool oneChar) {
   add("icu", BenchIcu);
   add("memcpy", BenchMemcpy);
   if (!oneChar) add("parse", BenchParse);
+  if (!oneChar && input->codePage->number >= 932 && input->codePage->number <= 950) add("writer", BenchWriter);
   if (oneChar) {
     add("alloc", BenchAllocString);
     add("malloc", BenchMalloc);

@@ -99,75 +99,21 @@ constexpr PartIndices MakePartIndices() noexcept {
 }
 constexpr PartIndices kPartIndices = MakePartIndices();
 
-// The same bytes for a mixed run, packed as ASCII: the eight bytes "&#ddddd;" of code points
-// 0..7 (first vector) and 8..15 (second).
-struct CellIndices {
-  alignas(64) std::uint8_t bytes[2][64];
-};
-constexpr CellIndices MakeCellIndices() noexcept {
-  CellIndices indices{};
-  constexpr int kFrom[8] = {64 + 1, 64 + 2, 64 + 0, 0, 1, 2, 3, 64 + 3};
-  for (int half = 0; half < 2; ++half) {
-    for (int byte = 0; byte < 64; ++byte) {
-      const int codePoint = 8 * half + byte / 8;
-      const int from = kFrom[byte % 8];
-      indices.bytes[half][byte] =
-          static_cast<std::uint8_t>(from >= 64 ? 64 + 4 * codePoint + (from - 64) : 4 * codePoint + from);
-    }
-  }
-  return indices;
-}
-constexpr CellIndices kCellIndices = MakeCellIndices();
-
-// Four code points' references, packed from their 32 bytes "&#ddddd;": for each pattern of
-// the four codes' bound counts k (0..4: how many of 10, 100, 1000, 10000 a code reaches;
-// its reference keeps "&#", its last k + 1 digits and ";"), numbered k0 + 5 k1 + 25 k2 +
-// 125 k3, which byte each packed byte comes from, and how many there are.
-struct PackPattern {
-  alignas(32) std::uint8_t from[32];
-};
-constexpr std::size_t kPackPatterns = 625;
-constexpr std::array<PackPattern, kPackPatterns> MakePackPatterns() noexcept {
-  std::array<PackPattern, kPackPatterns> patterns{};
-  for (std::size_t id = 0; id < kPackPatterns; ++id) {
-    std::size_t to = 0;
-    std::size_t rest = id;
-    for (std::size_t codePoint = 0; codePoint < 4; ++codePoint, rest /= 5) {
-      const std::size_t kept = rest % 5 + 1;  // digits kept
-      const std::size_t at = 8 * codePoint;
-      patterns[id].from[to++] = static_cast<std::uint8_t>(at);
-      patterns[id].from[to++] = static_cast<std::uint8_t>(at + 1);
-      for (std::size_t digit = 7 - kept; digit < 7; ++digit)
-        patterns[id].from[to++] = static_cast<std::uint8_t>(at + digit);
-      patterns[id].from[to++] = static_cast<std::uint8_t>(at + 7);
-    }
-  }
-  return patterns;
-}
-constexpr std::array<PackPattern, kPackPatterns> kPackPatternTable = MakePackPatterns();
-constexpr std::array<std::uint8_t, kPackPatterns> MakePackLengths() noexcept {
-  std::array<std::uint8_t, kPackPatterns> lengths{};
-  for (std::size_t id = 0; id < kPackPatterns; ++id) {
-    lengths[id] = static_cast<std::uint8_t>(16 + id % 5 + id / 5 % 5 + id / 25 % 5 + id / 125);
-  }
-  return lengths;
-}
-constexpr std::array<std::uint8_t, kPackPatterns> kPackLengths = MakePackLengths();
-
-// Writes the references of code points while sixteen of them and eight more follow, sixteen
+// Writes the references of code points while sixteen of them and four more follow, sixteen
 // at a time: each one's five digits worked out in 32-bit lanes and its eight characters
 // "&#ddddd;" put together by byte permutations, four code points to a vector. Sixteen code
-// points from 10000 up are those 128 characters; any others drop their leading zeros by the
-// packing pattern of each four. A packed four's store writes 32 characters, of which those
-// past its references are overwritten by the ones that follow.
+// points from 10000 up are those 128 characters; otherwise each vector's characters are
+// packed by a mask of the ones kept (the leading zeros dropped) and stored whole. The four
+// references take at least 16 of the 32 characters stored, so the store reaches at most 16
+// past them, into the text that follows (the four code points after the last block take at
+// least 16).
 TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, const std::uint16_t* end,
                                                 char16_t*& text) noexcept {
   const __m512i parts[4] = {_mm512_load_si512(kPartIndices.bytes[0]), _mm512_load_si512(kPartIndices.bytes[1]),
                             _mm512_load_si512(kPartIndices.bytes[2]), _mm512_load_si512(kPartIndices.bytes[3])};
-  const __m512i cells[2] = {_mm512_load_si512(kCellIndices.bytes[0]), _mm512_load_si512(kCellIndices.bytes[1])};
   constexpr __mmask64 kLowBytes = 0x5555555555555555u;
   char16_t* out = text;
-  for (; end - codePoint >= 16 + 8; codePoint += 16) {
+  for (; end - codePoint >= 16 + 4; codePoint += 16) {
     const __m512i codes = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codePoint)));
     // a = code / 10000, rest = code % 10000, b = rest / 100, c = rest % 100, by 16-bit
     // multiplications of the low halves of the lanes (the high halves stay 0): code / 10000
@@ -192,29 +138,27 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
       out += 128;
       continue;
     }
-    // A mixed run: the bound count k of each code (its reference keeps its last k + 1
-    // digits), the pattern of each four, and the four references packed by that pattern.
-    __m512i count = _mm512_setzero_si512();
-    const __m512i one = _mm512_set1_epi32(1);
-    count = _mm512_mask_add_epi32(count, _mm512_cmpge_epu32_mask(codes, _mm512_set1_epi32(10)), count, one);
-    count = _mm512_mask_add_epi32(count, _mm512_cmpge_epu32_mask(codes, _mm512_set1_epi32(100)), count, one);
-    count = _mm512_mask_add_epi32(count, _mm512_cmpge_epu32_mask(codes, _mm512_set1_epi32(1000)), count, one);
-    count = _mm512_mask_add_epi32(count, wide, count, one);
-    const __m128i ids =
-        _mm_madd_epi16(_mm_maddubs_epi16(_mm512_cvtepi32_epi8(count),
-                                         _mm_setr_epi8(1, 5, 25, 125, 1, 5, 25, 125, 1, 5, 25, 125, 1, 5, 25, 125)),
-                       _mm_set1_epi16(1));
-    const unsigned patterns[4] = {
-        static_cast<unsigned>(_mm_cvtsi128_si32(ids)), static_cast<unsigned>(_mm_extract_epi32(ids, 1)),
-        static_cast<unsigned>(_mm_extract_epi32(ids, 2)), static_cast<unsigned>(_mm_extract_epi32(ids, 3))};
-    const __m512i low = _mm512_permutex2var_epi8(digits, cells[0], heads);
-    const __m512i high = _mm512_permutex2var_epi8(digits, cells[1], heads);
-    const __m256i fours[4] = {_mm512_castsi512_si256(low), _mm512_extracti64x4_epi64(low, 1),
-                              _mm512_castsi512_si256(high), _mm512_extracti64x4_epi64(high, 1)};
+    // A mixed run: which of each code's eight characters its reference keeps ("&#", its
+    // last k + 1 digits where it reaches k of 10, 100, 1000, 10000, and ";"), one bit per
+    // character, and each vector's kept characters packed to its start.
+    const __m256i codes16 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codePoint));
+    __m256i keep = _mm256_set1_epi16(0xC3);
+    keep = _mm256_mask_add_epi16(keep, _mm256_cmpge_epu16_mask(codes16, _mm256_set1_epi16(10)), keep,
+                                 _mm256_set1_epi16(0x20));
+    keep = _mm256_mask_add_epi16(keep, _mm256_cmpge_epu16_mask(codes16, _mm256_set1_epi16(100)), keep,
+                                 _mm256_set1_epi16(0x10));
+    keep = _mm256_mask_add_epi16(keep, _mm256_cmpge_epu16_mask(codes16, _mm256_set1_epi16(1000)), keep,
+                                 _mm256_set1_epi16(0x08));
+    keep = _mm256_mask_add_epi16(keep, _mm256_cmpge_epu16_mask(codes16, _mm256_set1_epi16(10000)), keep,
+                                 _mm256_set1_epi16(0x04));
+    const __m128i keeps = _mm256_cvtepi16_epi8(keep);
+    const std::uint64_t halves[2] = {static_cast<std::uint64_t>(_mm_cvtsi128_si64(keeps)),
+                                     static_cast<std::uint64_t>(_mm_extract_epi64(keeps, 1))};
     for (int part = 0; part < 4; ++part) {
-      const __m256i from = _mm256_load_si256(reinterpret_cast<const __m256i*>(kPackPatternTable[patterns[part]].from));
-      _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm256_permutexvar_epi8(from, fours[part])));
-      out += kPackLengths[patterns[part]];
+      const std::uint32_t kept = static_cast<std::uint32_t>(halves[part / 2] >> (32 * (part % 2)));
+      const __m512i characters = _mm512_maskz_permutex2var_epi8(kLowBytes, digits, parts[part], heads);
+      _mm512_storeu_si512(out, _mm512_maskz_compress_epi16(kept, characters));
+      out += _mm_popcnt_u32(kept);
     }
   }
   text = out;
@@ -254,8 +198,8 @@ char16_t* WriteReferencesExact(std::span<const std::uint16_t> codePoints, char16
   const std::uint16_t* codePoint = codePoints.data();
   const std::uint16_t* const end = codePoint + codePoints.size();
 #if defined(TESSARINE_REFERENCES_WIDE)
-  // (A run too short for one block of sixteen and eight more skips the call.)
-  if (codePoints.size() >= 16 + 8 && kHasWide && detail::WideDbcsPathsOn()) {
+  // (A run too short for one block of sixteen and four more skips the call.)
+  if (codePoints.size() >= 16 + 4 && kHasWide && detail::WideDbcsPathsOn()) {
     codePoint = WriteBlocks(codePoint, end, out);
   }
 #endif
