@@ -2,6 +2,7 @@
 
 #include "common/DbcsBlocks.h"
 #include "common/ReferenceWriter.h"
+#include "common/WideCpu.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -9,7 +10,7 @@
 
 // On x86-64 with GCC or clang, an AVX-512 path (BW, VBMI) for long runs, taken where
 // the double-byte pages' wide paths are on.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(TESSARINE_WIDE_PATHS)
 #define TESSARINE_REFERENCES_WIDE 1
 #if !defined(__clang__)
 // GCC 12 takes the intrinsics' own undefined start values for uninitialised reads.
@@ -74,8 +75,6 @@ inline char16_t* WriteWide(std::uint16_t codePoint, char16_t* out) noexcept {
 }
 
 #if defined(TESSARINE_REFERENCES_WIDE)
-#define TESSARINE_WIDE __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-
 // Where each output vector (code points 4 * part .. 4 * part + 3 of sixteen, eight
 // characters each) takes its bytes from: `digits` (bytes 0..63, four digits per code point)
 // and `heads` (64..127: the first digit, "&", "#" and ";"); odd bytes are 0.
@@ -165,13 +164,7 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
   return codePoint;
 }
 
-bool HasWide() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}
-const bool kHasWide = HasWide();
+const bool kHasWide = ProcessorRunsWidePaths();
 #endif
 
 // The references from `codePoint` to `last` (included), which is nonempty.
