@@ -3,19 +3,13 @@
 #include <atomic>
 #include <bit>
 
-#include "common/WideCpu.h"
+#include "common/WideIntrinsics.h"
 
 // On x86-64 with GCC or clang, an AVX-512 path (BW, VBMI2) chosen at run time; elsewhere,
 // the i686 DLL among them, the modules' loops alone.
 #if defined(TESSARINE_WIDE_PATHS)
 static_assert(tessarine::kDbcsBlocksBuilt);
 #define TESSARINE_DBCS_WIDE 1
-#if !defined(__clang__)
-// GCC 12 takes the intrinsics' own undefined start values for uninitialised reads.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-#include <immintrin.h>
 #endif
 
 namespace tessarine {

@@ -2,7 +2,7 @@
 
 #include "common/DbcsBlocks.h"
 #include "common/ReferenceWriter.h"
-#include "common/WideCpu.h"
+#include "common/WideIntrinsics.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,12 +12,6 @@
 // the double-byte pages' wide paths are on.
 #if defined(TESSARINE_WIDE_PATHS)
 #define TESSARINE_REFERENCES_WIDE 1
-#if !defined(__clang__)
-// GCC 12 takes the intrinsics' own undefined start values for uninitialised reads.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-#include <immintrin.h>
 #endif
 
 namespace tessarine {

@@ -1,17 +1,10 @@
 #include "singlebyte/SingleByteWide.h"
 
+#include "common/WideIntrinsics.h"
+
 #if defined(TESSARINE_SINGLE_BYTE_WIDE)
-#include <immintrin.h>
 
 #include <array>
-
-// GCC's intrinsic headers start some results from an "undefined" register written as
-// `__m512i __Y = __Y;`, which -Wuninitialized reports once those functions are inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 namespace tessarine {
 namespace {
@@ -185,5 +178,4 @@ TESSARINE_WIDE char16_t* SingleByteWriteWide(const std::uint8_t* bytes, std::siz
 
 }  // namespace tessarine
 
-#pragma GCC diagnostic pop
 #endif
