@@ -10,6 +10,7 @@
 #include "common/CodePointRun.h"
 #include "common/CodeTables.h"
 #include "common/Errors.h"
+#include "common/Position.h"
 #include "common/WideCpu.h"
 
 namespace tessarine {
@@ -56,25 +57,16 @@ DbcsBlockDecoder CurrentDbcsBlockDecoder() noexcept;
 
 // A ParsedPosition (the same steps, without tests) that also decodes whole windows when the
 // module's loop asks it to. `bytes` holds `size` readable bytes, closed by zeros.
-class BlockPosition {
+class BlockPosition : public ParsedPosition {
  public:
   static constexpr std::size_t kWindowReach = 65;
 
   BlockPosition(const std::uint8_t* bytes, std::size_t size, const DbcsBlockRules& rules) noexcept
-      : at_(bytes), resume_(bytes), stop_(bytes), rules_(&rules) {
+      : ParsedPosition(bytes), resume_(bytes), stop_(bytes), rules_(&rules) {
     // Short runs (no whole window) do not even ask for the decoder.
     if (size < kWindowReach) return;
     decoder_ = CurrentDbcsBlockDecoder();
     if (decoder_ != nullptr) stop_ = bytes + (size - kWindowReach + 1);
-  }
-
-  [[nodiscard]] constexpr ErrorNumber Read(std::uint8_t& byte) const noexcept {
-    byte = *at_;
-    return ErrorNumber::None;
-  }
-  [[nodiscard]] constexpr ErrorNumber Advance() noexcept {
-    ++at_;
-    return ErrorNumber::None;
   }
 
   // At a character's start: decodes the windows that follow, if any can be taken.
@@ -88,7 +80,6 @@ class BlockPosition {
   }
 
  private:
-  const std::uint8_t* at_;
   const std::uint8_t* resume_;
   const std::uint8_t* stop_;
   DbcsBlockDecoder decoder_ = nullptr;

@@ -67,7 +67,7 @@ class ParsedPosition {
     return ErrorNumber::None;
   }
 
- private:
+ protected:
   const std::uint8_t* at_;
 };
 
