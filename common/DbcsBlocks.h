@@ -86,6 +86,19 @@ class BlockPosition : public ParsedPosition {
   const DbcsBlockRules* rules_;
 };
 
+// A double-byte module's DecodeParsed: runs its loop `decode` (called with a position and
+// the run) over `size` parsed bytes, with a BlockPosition where a whole window fits and a
+// ParsedPosition otherwise, on a local copy of `run` that the loop keeps in registers.
+template <class Decode>
+ErrorNumber DecodeParsedBytes(const std::uint8_t* bytes, std::size_t size, const DbcsBlockRules& rules,
+                              CodePointRun& run, Decode&& decode) noexcept {
+  CodePointRun local = run;
+  const ErrorNumber error = size < BlockPosition::kWindowReach ? decode(ParsedPosition(bytes), local)
+                                                               : decode(BlockPosition(bytes, size, rules), local);
+  run = local;
+  return error;
+}
+
 namespace detail {
 // Turns the wide paths of the double-byte pages (this decoder and the wide reference
 // writer) on or off for the whole process, for tests that hold both to the checked path.

@@ -47,15 +47,9 @@ ErrorNumber DbcsBytesToEntities(ByteArrayView bytes, const DbcsCodeTable& table,
 
 ErrorNumber DbcsDecodeParsed(const std::uint8_t* bytes, std::size_t size, const DbcsBlockRules& rules,
                              CodePointRun& run) noexcept {
-  // A local copy, which the loop keeps in registers.
-  CodePointRun local = run;
-  // Runs without a whole window take the plain loop.
-  const ErrorNumber error =
-      size < BlockPosition::kWindowReach
-          ? Decode(ParsedPosition(bytes), *rules.table, rules.exceptions[0].code, local)
-          : Decode(BlockPosition(bytes, size, rules), *rules.table, rules.exceptions[0].code, local);
-  run = local;
-  return error;
+  return DecodeParsedBytes(bytes, size, rules, run, [&rules](auto position, CodePointRun& local) noexcept {
+    return Decode(position, *rules.table, rules.exceptions[0].code, local);
+  });
 }
 
 }  // namespace tessarine

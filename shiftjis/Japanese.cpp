@@ -95,13 +95,8 @@ ErrorNumber BytesToEntities(ByteArrayView bytes, EntityBuffer& entities) noexcep
 }
 
 ErrorNumber DecodeParsed(const std::uint8_t* bytes, std::size_t size, CodePointRun& run) noexcept {
-  // A local copy, which the loop keeps in registers.
-  CodePointRun local = run;
-  // Runs without a whole window take the plain loop.
-  const ErrorNumber error = size < BlockPosition::kWindowReach ? Decode(ParsedPosition(bytes), local)
-                                                               : Decode(BlockPosition(bytes, size, kBlockRules), local);
-  run = local;
-  return error;
+  return DecodeParsedBytes(bytes, size, kBlockRules, run,
+                           [](auto position, CodePointRun& local) noexcept { return Decode(position, local); });
 }
 
 }  // namespace tessarine::Japanese
