@@ -8,6 +8,8 @@
 //   tessarine_buffer  Tessarine::Convert writing into a reused buffer (a ResultAllocator);
 //   iconv, icu        the peers, from the decoded bytes into a reused buffer;
 //   memcpy            copying the InputText and an output as long as the result once;
+//   decode            ("text" of the double-byte pages only) the module's DecodeParsed alone,
+//                     from the parsed bytes into code points;
 //   writer            ("text" of the double-byte pages only) WriteReferencesExact alone,
 //                     from the decoded code points into a reused buffer;
 //   parse             ("text" only) GeneralFuncs::HexTextToBytes alone, the first step of
@@ -45,6 +47,8 @@
 #include "bench/samples/cp936.h"
 #include "bench/samples/cp949.h"
 #include "bench/samples/cp950.h"
+#include "common/CodePointRun.h"
+#include "common/ParsedDecoders.h"
 #include "common/ReferenceCells.h"
 #include "component/Tessarine.h"
 #include "parse/GeneralFuncs.h"
@@ -275,6 +279,41 @@ void BenchWriter(benchmark::State& state, const Input* input) {
   Finish(state, *input, before, Differs(std::u16string_view(text.data(), text.size()), input->expected));
 }
 
+// A double-byte module's decoder alone, on the bytes the parser makes of the InputText.
+void BenchDecode(benchmark::State& state, const Input* input) {
+  using Decode = ErrorNumber (*)(const std::uint8_t*, std::size_t, CodePointRun&) noexcept;
+  Decode decode = nullptr;
+  switch (input->codePage->method) {
+    case Method::ToString936:
+      decode = &Chinese::DecodeParsed;
+      break;
+    case Method::ToString932:
+      decode = &Japanese::DecodeParsed;
+      break;
+    case Method::ToString949:
+      decode = &Korean::DecodeParsed;
+      break;
+    case Method::ToString950:
+      decode = &ChineseBig5::DecodeParsed;
+      break;
+    default:
+      throw std::logic_error("not a double-byte page");
+  }
+  ByteArray bytes;
+  if (GeneralFuncs::HexTextToBytes(input->inputText, bytes) != ErrorNumber::None) {
+    throw std::runtime_error(input->name + ": the parser fails");
+  }
+  std::vector<std::uint16_t> codePoints(ByteArray::kCapacity);
+  const std::size_t before = AllocationCount();
+  for (auto _ : state) {
+    CodePointRun run(codePoints.data());
+    ErrorNumber error = decode(bytes.Data(), bytes.Size(), run);
+    benchmark::DoNotOptimize(error);
+    benchmark::ClobberMemory();
+  }
+  Finish(state, *input, before, "");
+}
+
 // The parser alone: the InputText read into the bytes the decoders take.
 void BenchParse(benchmark::State& state, const Input* input) {
   const std::u16string_view inputText = input->inputText;
@@ -323,7 +362,10 @@ void Register(const Input* input, bool oneChar) {
   add("icu", BenchIcu);
   add("memcpy", BenchMemcpy);
   if (!oneChar) add("parse", BenchParse);
-  if (!oneChar && input->codePage->number >= 932 && input->codePage->number <= 950) add("writer", BenchWriter);
+  if (!oneChar && input->codePage->number >= 932 && input->codePage->number <= 950) {
+    add("decode", BenchDecode);
+    add("writer", BenchWriter);
+  }
   if (oneChar) {
     add("alloc", BenchAllocString);
     add("malloc", BenchMalloc);
