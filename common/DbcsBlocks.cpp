@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cstring>
 
 #include "common/WideIntrinsics.h"
 
@@ -43,7 +44,9 @@ struct WideRules {
   int exceptionCount;
   __m512i lead1, lead1Count, lead2, lead2Count;  // bytes
   __m512i shift, shiftCount, shiftBy;            // 16-bit lanes
-  __m512i exceptionBytes[3], exceptionCodes[3];
+  __m512i exceptionBytes[3], exceptionCodes[3];  // 16-bit lanes
+  __m512i shiftBytes, shiftByteCount;            // bytes
+  __m512i exceptionBytes8[3];                    // bytes
 };
 
 TESSARINE_WIDE inline WideRules MakeWideRules(const DbcsBlockRules& rules) noexcept {
@@ -58,55 +61,16 @@ TESSARINE_WIDE inline WideRules MakeWideRules(const DbcsBlockRules& rules) noexc
   wide.shift = _mm512_set1_epi16(rules.shift);
   wide.shiftCount = _mm512_set1_epi16(rules.shiftCount);
   wide.shiftBy = _mm512_set1_epi16(static_cast<short>(rules.shiftBy));
+  wide.shiftBytes = _mm512_set1_epi8(static_cast<char>(rules.shift));
+  wide.shiftByteCount = _mm512_set1_epi8(static_cast<char>(rules.shiftCount));
   for (const DbcsBlockRules::Exception& exception : rules.exceptions) {
     if (exception.byte == 0) break;
     wide.exceptionBytes[wide.exceptionCount] = _mm512_set1_epi16(exception.byte);
+    wide.exceptionBytes8[wide.exceptionCount] = _mm512_set1_epi8(static_cast<char>(exception.byte));
     wide.exceptionCodes[wide.exceptionCount] = _mm512_set1_epi16(static_cast<short>(exception.code));
     ++wide.exceptionCount;
   }
   return wide;
-}
-
-// Reads the cells of `index` (32 lanes, cell indices) one by one through memory and stores
-// them at `out`. The processor's gathers cost more than plain loads; volatile accesses keep
-// the compiler from turning this into vector code.
-TESSARINE_WIDE inline void StoreCells(const std::uint16_t* cells, __m512i index, std::uint16_t* out) noexcept {
-  alignas(64) std::uint16_t indices[32];
-  _mm512_store_si512(indices, index);
-  const volatile std::uint16_t* const from = indices;
-  volatile std::uint16_t* const to = out;
-  for (unsigned i = 0; i < 32; i += 4) {
-    to[i] = cells[from[i]];
-    to[i + 1] = cells[from[i + 1]];
-    to[i + 2] = cells[from[i + 2]];
-    to[i + 3] = cells[from[i + 3]];
-  }
-}
-
-// The cells of 16 pairs (`index`, cell indices; lanes past the pairs hold 0 and read cell
-// 0), in the same lanes. Each cell is loaded straight into its lane (vpinsrw from memory),
-// in two chains of eight: the processor's gathers cost more, and so would storing the cells
-// and loading them back as a vector, which waits for the stores. The indices go through
-// memory (volatile, so that the compiler keeps the loads scalar), where a load reads each
-// with no more work.
-TESSARINE_WIDE inline __m256i LookUp(const std::uint16_t* cells, __m256i index) noexcept {
-  alignas(32) std::uint16_t indices[16];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(indices), index);
-  const volatile std::uint16_t* const from = indices;
-  __m128i low = _mm_cvtsi32_si128(cells[from[0]]);
-  __m128i high = _mm_cvtsi32_si128(cells[from[8]]);
-#define TESSARINE_LANE(lane)                            \
-  low = _mm_insert_epi16(low, cells[from[lane]], lane); \
-  high = _mm_insert_epi16(high, cells[from[8 + lane]], lane)
-  TESSARINE_LANE(1);
-  TESSARINE_LANE(2);
-  TESSARINE_LANE(3);
-  TESSARINE_LANE(4);
-  TESSARINE_LANE(5);
-  TESSARINE_LANE(6);
-  TESSARINE_LANE(7);
-#undef TESSARINE_LANE
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
 // Cell indices of pairs given as 16-bit words, lead byte first: (lead - 0x81) + (trail -
@@ -132,153 +96,192 @@ TESSARINE_WIDE inline __m512i SingleCodes(const WideRules& rules, __m512i words)
   return singles;
 }
 
-// The code points of the characters that start in 32 bytes of a window, in order, and
-// lanes past them 0. `words` has each of the 32 bytes with the byte after it, `starts` the
-// bytes that start a character and `pairStarts` those that start a pair (at most 16).
-// A pair's cell may be 0: the caller checks.
-TESSARINE_WIDE inline __m512i HalfCodes(const WideRules& rules, __m512i words, std::uint32_t starts,
-                                        std::uint32_t pairStarts) noexcept {
-  const __m512i pairCodes = _mm512_castsi256_si512(
-      LookUp(rules.cells, _mm512_castsi512_si256(_mm512_maskz_compress_epi16(pairStarts, CellIndices(words)))));
-  // The characters packed, then the pairs' codes put in the lanes of the pairs.
-  const __m512i characters = _mm512_maskz_compress_epi16(starts, words);
-  // (Lanes past the characters hold byte 0, whose single code stays 0.)
-  const auto pairs = static_cast<__mmask32>(_pext_u32(pairStarts, starts));
-  return _mm512_mask_expand_epi16(SingleCodes(rules, characters), pairs, pairCodes);
-}
-
-// Adds to each lane of `counts` how many of the bounds 10, 100, 1000 and 10000 its code
-// reaches: with four characters for each code, the length of its reference.
-TESSARINE_WIDE inline __m512i CountBounds(__m512i counts, __m512i codes) noexcept {
-  const __m512i minusOne = _mm512_set1_epi16(-1);
+// Counts how many of the bounds 10, 100, 1000 and 10000 the codes of `lanes` in `codes`
+// reach: with four characters for each code, the length of their references.
+TESSARINE_WIDE inline unsigned CountBounds(__m512i codes, __mmask32 lanes) noexcept {
+  unsigned count = 0;
   for (const int bound : {10, 100, 1000, 10000}) {
-    const __m512i bounds = _mm512_set1_epi16(static_cast<short>(bound));
-    counts = _mm512_mask_sub_epi16(counts, _mm512_cmpge_epu16_mask(codes, bounds), counts, minusOne);
+    count += static_cast<unsigned>(
+        _mm_popcnt_u32(_mm512_mask_cmpge_epu16_mask(lanes, codes, _mm512_set1_epi16(static_cast<short>(bound)))));
   }
-  return counts;
+  return count;
 }
 
-// Checks the 32 code points at each of `windows` (the windows of pairs of a batch, stored
-// cell by cell): false when one is 0 (a pair without a cell); else adds their bounds to
-// `counts`. Read a few windows after they were written, so that the stores are done.
-TESSARINE_WIDE inline bool CheckPairWindows(std::uint16_t* const* windows, int count, __m512i& counts) noexcept {
-  __m512i sum = counts;
-  __mmask32 zeros = 0;
-  for (int window = 0; window < count; ++window) {
-    const __m512i codes = _mm512_loadu_si512(windows[window]);
-    zeros |= _mm512_testn_epi16_mask(codes, codes);
-    sum = CountBounds(sum, codes);
+// A window read, for the steps after the lookups: where it starts, the bytes that start a
+// character and those that start a pair, and where its pairs' cells begin.
+struct WindowPlan {
+  const std::uint8_t* at;
+  std::uint64_t starts;
+  std::uint64_t pairStarts;
+  unsigned firstCell;
+};
+
+// Reads the window at `at` (`carry`: whether its first byte is the trail of a pair from the
+// window before) and stores the cell indices of its pairs (at most 32, in order; the lanes
+// past them read cell 0) at `indices`; false, with nothing done, when it holds a zero byte
+// or a trail outside 0x40..0xFE. Else fills `plan` and sets `carry` for the next window. A
+// pair that starts on the last byte is the window's: its trail is the byte after it.
+TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t* at, std::uint64_t& carry,
+                                      std::uint16_t* indices, WindowPlan& plan) noexcept {
+  const __m512i bytes = _mm512_loadu_si512(at);
+  // Byte i + 1 of the window, for pairs that start on byte i.
+  const __m512i following = _mm512_loadu_si512(at + 1);
+  std::uint64_t leads = InRange(bytes, rules.lead1, rules.lead1Count);
+  if (rules.twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
+  // The trails with and without a pair from the window before, then the right ones: the
+  // next window waits for nothing but this choice.
+  const std::uint64_t trailsAlone = Trails(leads);
+  const std::uint64_t trailsAfterPair = Trails(leads & ~std::uint64_t{1}) | 1;
+  const std::uint64_t trails = trailsAlone ^ ((trailsAlone ^ trailsAfterPair) & (0 - carry));
+  const std::uint64_t starts = ~trails;
+  const std::uint64_t pairStarts = starts & leads;
+  const std::uint64_t split = pairStarts >> 63;
+  // Every trail is byte i + 1 after a pair's start i (a trail on byte 0 was checked with
+  // the window before).
+  const std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes);
+  const std::uint64_t badTrails =
+      ((trails >> 1) | (split << 63)) & ~InRange(following, _mm512_set1_epi8(static_cast<char>(kFirstTrail)),
+                                                 _mm512_set1_epi8(static_cast<char>(kTrailCount)));
+  if ((zeros | badTrails) != 0) return false;
+  plan.at = at;
+  plan.starts = starts;
+  plan.pairStarts = pairStarts;
+  carry = split;
+  if (starts == pairStarts) {
+    // 32 pairs, the commonest window in Chinese and Japanese text: the bytes from the
+    // first pair on are the pairs.
+    _mm512_storeu_si512(indices, CellIndices(trails & 1 ? following : bytes));
+    return true;
   }
-  if (zeros != 0) return false;
-  counts = sum;
+  // A pair starts on byte 2k or 2k + 1, never on both, so lane k of the indices of the
+  // pairs from the even bytes or of those from the odd bytes is the pair's; those lanes
+  // packed are the pairs in order.
+  constexpr std::uint64_t kEvenBytes = 0x5555555555555555u;
+  const auto evenPairs = static_cast<std::uint32_t>(_pext_u64(pairStarts, kEvenBytes));
+  const auto anyPairs = static_cast<std::uint32_t>(_pext_u64(pairStarts | pairStarts >> 1, kEvenBytes));
+  const __m512i index = _mm512_mask_mov_epi16(CellIndices(following), evenPairs, CellIndices(bytes));
+  _mm512_storeu_si512(indices, _mm512_maskz_compress_epi16(anyPairs, index));
   return true;
 }
 
-// The 32 bytes of the window from byte `first` (0 or 32) on, each with the byte after it, as
-// 16-bit words; `next` holds the byte after the window in every byte.
-TESSARINE_WIDE inline __m512i Words(__m512i bytes, __m512i next, short first) noexcept {
-  const __m512i pairsOfBytes =
-      _mm512_set_epi16(0x201F, 0x1F1E, 0x1E1D, 0x1D1C, 0x1C1B, 0x1B1A, 0x1A19, 0x1918, 0x1817, 0x1716, 0x1615, 0x1514,
-                       0x1413, 0x1312, 0x1211, 0x1110, 0x100F, 0x0F0E, 0x0E0D, 0x0D0C, 0x0C0B, 0x0B0A, 0x0A09, 0x0908,
-                       0x0807, 0x0706, 0x0605, 0x0504, 0x0403, 0x0302, 0x0201, 0x0100);
-  const __m512i index = _mm512_add_epi16(pairsOfBytes, _mm512_set1_epi16(static_cast<short>(first * 0x0101)));
-  return _mm512_permutex2var_epi8(bytes, index, next);
+// Looks up the cells of `count` indices (rounded up to four) one by one, and stores them
+// four at a time. The processor's gathers cost more than plain loads, and a store for each
+// cell would cost more than the loads; volatile reads keep the compiler from turning this
+// into vector code.
+TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::uint16_t* indices, unsigned count,
+                                       std::uint16_t* cells) noexcept {
+  const volatile std::uint16_t* from = indices;
+  const volatile std::uint16_t* const end = indices + count;
+  for (std::uint16_t* to = cells; from < end; from += 4, to += 4) {
+    const std::uint64_t four = std::uint64_t{table[from[0]]} | std::uint64_t{table[from[1]]} << 16 |
+                               std::uint64_t{table[from[2]]} << 32 | std::uint64_t{table[from[3]]} << 48;
+    std::memcpy(to, &four, sizeof four);
+  }
 }
 
-// Where the windows of pairs of a batch wrote their code points, for the check after it.
-struct PairWindows {
-  std::uint16_t* at[4];
-  int count = 0;
-};
-
-// Decodes one window at `at` into `out`: false, with nothing done (but code points written
-// past `out`, which later ones overwrite), when it holds a zero byte, a trail outside
-// 0x40..0xFE or, in a window with single bytes, a pair whose cell is 0. Else moves `at`
-// and `out` past its characters (a pair that starts on its last byte is left to the next
-// window). A window with single bytes adds the bounds of its codes to `counts`; a window
-// of 32 pairs adds itself to `pairWindows`, whose codes the caller checks later.
-TESSARINE_WIDE inline bool DecodeWindow(const WideRules& rules, const std::uint8_t*& at, std::uint16_t*& out,
-                                        __m512i& counts, PairWindows& pairWindows) noexcept {
-  const __m512i bytes = _mm512_loadu_si512(at);
-  std::uint64_t leads = InRange(bytes, rules.lead1, rules.lead1Count);
-  if (rules.twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
-  const std::uint64_t trails = Trails(leads);
-  // A lead on the last byte starts a pair that the next window takes (in bit arithmetic: a
-  // branch on it would be mispredicted in mixed text, as often as not).
-  const std::uint64_t splitPair = (leads & ~trails) >> 63;
-  const std::uint64_t starts = ~trails & ~(splitPair << 63);
-  const std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes);
-  const std::uint64_t badTrails = trails & ~InRange(bytes, _mm512_set1_epi8(static_cast<char>(kFirstTrail)),
-                                                    _mm512_set1_epi8(static_cast<char>(kTrailCount)));
-  if ((zeros | badTrails) != 0) return false;
-
-  // 32 pairs, the commonest window in Chinese and Japanese text: the bytes are the words,
-  // and each cell is stored where it goes.
-  constexpr std::uint64_t kEvenBytes = 0x5555555555555555u;
-  if (starts == kEvenBytes && (leads & kEvenBytes) == kEvenBytes) {
-    StoreCells(rules.cells, CellIndices(bytes), out);
-    pairWindows.at[pairWindows.count++] = out;
-    out += 32;
-    at += 64;
+// Puts the code points of the window of `plan` at `out` (64 lanes, the lanes past its
+// characters with anything), its pairs' cells at `cells`: false when a pair's cell is 0;
+// else adds the bounds its codes reach to `bounds` and returns its characters in `count`.
+TESSARINE_WIDE inline bool PlaceWindow(const WideRules& rules, const WindowPlan& plan, const std::uint16_t* cells,
+                                       std::uint16_t* out, std::size_t& bounds, unsigned& count) noexcept {
+  const __m512i pairs = _mm512_loadu_si512(cells);
+  const auto pairCount = static_cast<unsigned>(_mm_popcnt_u64(plan.pairStarts));
+  const __mmask32 pairLanes = _bzhi_u32(~0u, pairCount);
+  if (_mm512_mask_testn_epi16_mask(pairLanes, pairs, pairs) != 0) return false;
+  std::size_t windowBounds = CountBounds(pairs, pairLanes);
+  count = static_cast<unsigned>(_mm_popcnt_u64(plan.starts));
+  if (plan.starts == plan.pairStarts) {
+    _mm512_storeu_si512(out, pairs);
+    bounds += windowBounds;
     return true;
   }
-  const std::uint64_t pairStarts = starts & leads;
-  const auto lowStarts = static_cast<std::uint32_t>(starts);
-  const auto highStarts = static_cast<std::uint32_t>(starts >> 32);
-  const auto lowPairStarts = static_cast<std::uint32_t>(pairStarts);
-  const auto highPairStarts = static_cast<std::uint32_t>(pairStarts >> 32);
-  // The characters' starts, each with the byte after it; then their code points.
-  // (The byte after the window is read alone: a vector load there could pass the bytes' end.)
-  const __m512i next = _mm512_set1_epi8(static_cast<char>(at[64]));
-  const __m512i low = HalfCodes(rules, Words(bytes, next, 0), lowStarts, lowPairStarts);
-  const __m512i high = HalfCodes(rules, Words(bytes, next, 32), highStarts, highPairStarts);
-  const auto lowPairs = static_cast<__mmask32>(_pext_u32(lowPairStarts, lowStarts));
-  const auto highPairs = static_cast<__mmask32>(_pext_u32(highPairStarts, highStarts));
-  if ((_mm512_mask_testn_epi16_mask(lowPairs, low, low) | _mm512_mask_testn_epi16_mask(highPairs, high, high)) != 0) {
-    return false;
+  // The characters' first bytes in order, as single-byte codes, and the pairs' codes put
+  // in the lanes of the pairs: the first 32 characters, then the others.
+  const __m512i bytes = _mm512_loadu_si512(plan.at);
+  const std::uint64_t singleStarts = plan.starts & ~plan.pairStarts;
+  const std::uint64_t pairMask = _pext_u64(plan.pairStarts, plan.starts);
+  const __m512i firsts = _mm512_maskz_compress_epi8(plan.starts, bytes);
+  __m512i low = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(firsts));
+  __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(firsts, 1));
+  std::uint64_t special = 0;
+  if (rules.shifted) special = InRange(bytes, rules.shiftBytes, rules.shiftByteCount);
+  for (int exception = 0; exception < rules.exceptionCount; ++exception) {
+    special |= _mm512_cmpeq_epi8_mask(bytes, rules.exceptionBytes8[exception]);
   }
-  // Both halves stored whole (the high one over the low one's lanes past its characters).
-  const unsigned lowCount = static_cast<unsigned>(_mm_popcnt_u32(lowStarts));
-  _mm512_storeu_si512(out, low);
-  _mm512_storeu_si512(out + lowCount, high);
-  counts = CountBounds(CountBounds(counts, low), high);
-  out += lowCount + static_cast<unsigned>(_mm_popcnt_u32(highStarts));
-  at += 64 - splitPair;
+  if ((special & singleStarts) == 0) {
+    // Single bytes that are their own code, below 256.
+    windowBounds +=
+        static_cast<std::size_t>(_mm_popcnt_u64(singleStarts & _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(10))) +
+                                 _mm_popcnt_u64(singleStarts & _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(100))));
+  } else {
+    const std::uint64_t singleLanes = ~pairMask & _bzhi_u64(~std::uint64_t{0}, count);
+    low = SingleCodes(rules, low);
+    high = SingleCodes(rules, high);
+    windowBounds += CountBounds(low, static_cast<std::uint32_t>(singleLanes)) +
+                    CountBounds(high, static_cast<std::uint32_t>(singleLanes >> 32));
+  }
+  const auto lowPairs = static_cast<std::uint32_t>(pairMask);
+  _mm512_storeu_si512(out, _mm512_mask_expand_epi16(low, lowPairs, pairs));
+  _mm512_storeu_si512(out + 32, _mm512_mask_expand_epi16(high, static_cast<std::uint32_t>(pairMask >> 32),
+                                                         _mm512_loadu_si512(cells + _mm_popcnt_u32(lowPairs))));
+  bounds += windowBounds;
   return true;
 }
 
 TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, const std::uint8_t* stop,
                                                       const DbcsBlockRules& rules, std::uint16_t*& out,
                                                       std::size_t& textLength, const std::uint8_t*& resume) noexcept {
-  // Windows go in batches of four. The windows of pairs among them are checked when the
-  // batch is done: a zero code (the end of the text) takes the decoding back to the batch's
-  // start, from where the module's loop goes on. Per lane, the bounds reached by the codes,
-  // summed at the end (at most eight for each window: some 130 times eight at most).
-  constexpr int kBatch = 4;
-  std::uint16_t* codePoints = out;
-  __m512i bounds = _mm512_setzero_si512();
+  // The windows go in runs of kRun, in three steps: each window read (its characters and
+  // its pairs' cell indices), then all the run's cells looked up at once, then each
+  // window's code points put in place. The lookups, most of the work, then depend on
+  // nothing but memory written well before, and the windows' own steps on nothing but
+  // their own bytes.
+  constexpr int kRun = 16;
+  alignas(64) std::uint16_t indices[kRun * 32 + 32];
+  alignas(64) std::uint16_t cells[kRun * 32 + 32];
+  WindowPlan plans[kRun];
   const WideRules page = MakeWideRules(rules);
-  for (bool more = true; more && at < stop;) {
-    const std::uint8_t* const batchAt = at;
-    std::uint16_t* const batchOut = codePoints;
-    const __m512i batchBounds = bounds;
-    PairWindows pairWindows;
-    for (int window = 0; window < kBatch && more; ++window) {
-      more = at < stop && DecodeWindow(page, at, codePoints, bounds, pairWindows);
+  std::uint16_t* codePoints = out;
+  std::size_t bounds = 0;
+  std::uint64_t carry = 0;
+  for (bool more = true; more;) {
+    int windows = 0;
+    unsigned cellCount = 0;
+    for (; windows < kRun; ++windows) {
+      if (at >= stop) {
+        more = false;
+        break;
+      }
+      WindowPlan& plan = plans[windows];
+      if (!ReadWindow(page, at, carry, indices + cellCount, plan)) {
+        resume = at + 64;
+        more = false;
+        break;
+      }
+      plan.firstCell = cellCount;
+      cellCount += static_cast<unsigned>(_mm_popcnt_u64(plan.pairStarts));
+      at += 64;
     }
-    if (!CheckPairWindows(pairWindows.at, pairWindows.count, bounds)) {
-      resume = at;
-      at = batchAt;
-      codePoints = batchOut;
-      bounds = batchBounds;
-      break;
+    // The lookups go four at a time: the indices past the last read cell 0.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(indices + cellCount), _mm_setzero_si128());
+    LookUpCells(page.cells, indices, cellCount, cells);
+    for (int window = 0; window < windows; ++window) {
+      const WindowPlan& plan = plans[window];
+      unsigned count = 0;
+      if (!PlaceWindow(page, plan, cells + plan.firstCell, codePoints, bounds, count)) {
+        // Decoding stops at the window's first character.
+        resume = plan.at + 64;
+        at = plan.at;
+        carry = ~plan.starts & 1;
+        more = false;
+        break;
+      }
+      codePoints += count;
     }
-    if (!more && at < stop) resume = at + 64;
   }
-  textLength += 4 * static_cast<std::size_t>(codePoints - out) +
-                static_cast<std::size_t>(_mm512_reduce_add_epi32(_mm512_madd_epi16(bounds, _mm512_set1_epi16(1))));
+  textLength += 4 * static_cast<std::size_t>(codePoints - out) + bounds;
   out = codePoints;
-  return at;
+  return at + carry;
 }
 
 bool HasWide() noexcept { return ProcessorRunsWidePaths(); }
