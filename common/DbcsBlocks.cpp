@@ -130,9 +130,7 @@ TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t
   if (rules.twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
   // The trails with and without a pair from the window before, then the right ones: the
   // next window waits for nothing but this choice.
-  const std::uint64_t trailsAlone = Trails(leads);
-  const std::uint64_t trailsAfterPair = Trails(leads & ~std::uint64_t{1}) | 1;
-  const std::uint64_t trails = trailsAlone ^ ((trailsAlone ^ trailsAfterPair) & (0 - carry));
+  const std::uint64_t trails = Trails(leads & ~carry) | carry;
   const std::uint64_t starts = ~trails;
   const std::uint64_t pairStarts = starts & leads;
   const std::uint64_t split = pairStarts >> 63;
@@ -164,7 +162,7 @@ TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t
   return true;
 }
 
-// Looks up the cells of `count` indices (rounded up to four) one by one, and stores them
+// Looks up the cells of `count` indices (rounded up to eight) one by one, and stores them
 // four at a time. The processor's gathers cost more than plain loads, and a store for each
 // cell would cost more than the loads; volatile reads keep the compiler from turning this
 // into vector code.
@@ -172,10 +170,15 @@ TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::ui
                                        std::uint16_t* cells) noexcept {
   const volatile std::uint16_t* from = indices;
   const volatile std::uint16_t* const end = indices + count;
-  for (std::uint16_t* to = cells; from < end; from += 4, to += 4) {
-    const std::uint64_t four = std::uint64_t{table[from[0]]} | std::uint64_t{table[from[1]]} << 16 |
-                               std::uint64_t{table[from[2]]} << 32 | std::uint64_t{table[from[3]]} << 48;
-    std::memcpy(to, &four, sizeof four);
+  const auto four = [table](const volatile std::uint16_t* at) {
+    return std::uint64_t{table[at[0]]} | std::uint64_t{table[at[1]]} << 16 | std::uint64_t{table[at[2]]} << 32 |
+           std::uint64_t{table[at[3]]} << 48;
+  };
+  for (std::uint16_t* to = cells; from < end; from += 8, to += 8) {
+    const std::uint64_t first = four(from);
+    const std::uint64_t second = four(from + 4);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + 4, &second, sizeof second);
   }
 }
 
@@ -262,8 +265,8 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
       cellCount += static_cast<unsigned>(_mm_popcnt_u64(plan.pairStarts));
       at += 64;
     }
-    // The lookups go four at a time: the indices past the last read cell 0.
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(indices + cellCount), _mm_setzero_si128());
+    // The lookups go eight at a time: the indices past the last read cell 0.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + cellCount), _mm_setzero_si128());
     LookUpCells(page.cells, indices, cellCount, cells);
     for (int window = 0; window < windows; ++window) {
       const WindowPlan& plan = plans[window];
