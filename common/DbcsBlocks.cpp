@@ -128,33 +128,34 @@ TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t
   const __m512i following = _mm512_loadu_si512(at + 1);
   std::uint64_t leads = InRange(bytes, rules.lead1, rules.lead1Count);
   if (rules.twoLeadRanges) leads |= InRange(bytes, rules.lead2, rules.lead2Count);
-  // The trails with and without a pair from the window before, then the right ones: the
-  // next window waits for nothing but this choice.
+  // The pairs whose trail (the byte after them) is in 0x40..0xFE.
+  const std::uint64_t goodPairs = leads & InRange(following, _mm512_set1_epi8(static_cast<char>(kFirstTrail)),
+                                                  _mm512_set1_epi8(static_cast<char>(kTrailCount)));
+  plan.at = at;
+  // 32 pairs, the commonest window in Chinese and Japanese text: a lead on every even
+  // byte, or on every odd byte after a pair from the window before, makes every window
+  // of pairs, and the bytes from the first pair on are the pairs.
+  constexpr std::uint64_t kEvenBytes = 0x5555555555555555u;
+  const std::uint64_t pairBytes = kEvenBytes << carry;
+  if ((goodPairs & pairBytes) == pairBytes) {
+    plan.starts = pairBytes;
+    plan.pairStarts = pairBytes;
+    _mm512_storeu_si512(indices, CellIndices(carry != 0 ? following : bytes));
+    return true;
+  }
   const std::uint64_t trails = Trails(leads & ~carry) | carry;
   const std::uint64_t starts = ~trails;
   const std::uint64_t pairStarts = starts & leads;
-  const std::uint64_t split = pairStarts >> 63;
-  // Every trail is byte i + 1 after a pair's start i (a trail on byte 0 was checked with
-  // the window before).
+  // Every trail but one on byte 0 (checked with the window before) is byte i + 1 after a
+  // pair's start i.
   const std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes);
-  const std::uint64_t badTrails =
-      ((trails >> 1) | (split << 63)) & ~InRange(following, _mm512_set1_epi8(static_cast<char>(kFirstTrail)),
-                                                 _mm512_set1_epi8(static_cast<char>(kTrailCount)));
-  if ((zeros | badTrails) != 0) return false;
-  plan.at = at;
+  if ((zeros | (pairStarts & ~goodPairs)) != 0) return false;
   plan.starts = starts;
   plan.pairStarts = pairStarts;
-  carry = split;
-  if (starts == pairStarts) {
-    // 32 pairs, the commonest window in Chinese and Japanese text: the bytes from the
-    // first pair on are the pairs.
-    _mm512_storeu_si512(indices, CellIndices(trails & 1 ? following : bytes));
-    return true;
-  }
+  carry = pairStarts >> 63;
   // A pair starts on byte 2k or 2k + 1, never on both, so lane k of the indices of the
   // pairs from the even bytes or of those from the odd bytes is the pair's; those lanes
   // packed are the pairs in order.
-  constexpr std::uint64_t kEvenBytes = 0x5555555555555555u;
   const auto evenPairs = static_cast<std::uint32_t>(_pext_u64(pairStarts, kEvenBytes));
   const auto anyPairs = static_cast<std::uint32_t>(_pext_u64(pairStarts | pairStarts >> 1, kEvenBytes));
   const __m512i index = _mm512_mask_mov_epi16(CellIndices(following), evenPairs, CellIndices(bytes));
