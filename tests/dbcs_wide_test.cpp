@@ -173,6 +173,26 @@ TEST_P(DbcsWidePaths, UnusualCharacterAtEveryOffset) {
   }
 }
 
+// The wide decoder takes windows in runs of several; an unusual character far into a long
+// text, in any window of a run and in a later run, in pair-heavy or mixed text, must stop
+// it at that window with the windows before it kept.
+TEST_P(DbcsWidePaths, UnusualCharacterFarIntoTheText) {
+  for (const Page& page : kPages) {
+    Texts texts(page, 17);
+    for (std::size_t at = 100; at < 2400; at += 97) {
+      for (std::size_t kind = 0; kind < Texts::kRareKinds; ++kind) {
+        for (const bool mixed : {false, true}) {
+          Bytes bytes;
+          while (bytes.size() < at) mixed ? texts.AddCharacter(bytes, 0) : texts.AddPair(bytes);
+          texts.AddRare(bytes, kind);
+          while (bytes.size() < at + 300) mixed ? texts.AddCharacter(bytes, 0) : texts.AddPair(bytes);
+          ExpectAgrees(page, bytes, "unusual byte after " + std::to_string(at) + ", kind " + std::to_string(kind));
+        }
+      }
+    }
+  }
+}
+
 // Runs of pairs of every length up to a few windows, ending on a whole pair or on a lead
 // alone (its trail is then the first closing zero), after zero to three single bytes.
 TEST_P(DbcsWidePaths, EveryLengthOfPairRuns) {
