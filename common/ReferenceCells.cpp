@@ -108,8 +108,8 @@ constexpr BlockIndices MakeBlockIndices() noexcept {
 }
 constexpr BlockIndices kBlockIndices = MakeBlockIndices();
 
-// A constant the compiler cannot see, so that it keeps a multiplication by it as one
-// instruction instead of a chain of shifts and additions.
+// A constant the compiler cannot see: it stays in its register, and a multiplication by it
+// stays one instruction instead of a chain of shifts and additions.
 TESSARINE_WIDE inline __m512i Opaque(__m512i value) noexcept {
   asm("" : "+v"(value));
   return value;
@@ -128,8 +128,21 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
   const __m512i runs1 = _mm512_load_si512(kBlockIndices.runs[1]);
   const __m512i twice = _mm512_load_si512(kBlockIndices.twice);
   const __m512i lowToHigh = _mm512_load_si512(kBlockIndices.lowToHigh);
+  // The constants, kept in registers for the whole loop (the compiler would otherwise
+  // build some of them again in every block).
+  const __m512i shiftsBefore = Opaque(_mm512_set1_epi32(0x00040002));
+  const __m512i reciprocals = Opaque(_mm512_set1_epi32(static_cast<int>(0xD1B8A3D8u)));
+  const __m512i shiftsAfter = Opaque(_mm512_set1_epi32(0x00090004));
   const __m512i hundred = Opaque(_mm512_set1_epi16(100));
+  const __m512i tenth = Opaque(_mm512_set1_epi16(6554));
   const __m512i tensToBytes = Opaque(_mm512_set1_epi16(2559));
+  const __m256i fiveDigits = _mm256_set1_epi16(10000);
+  const __m512i zeroChar = Opaque(_mm512_set1_epi8('0'));
+  const __m512i firstDigit = Opaque(_mm512_set1_epi32(0x000F0000));
+  const __m512i headChars = Opaque(_mm512_set1_epi32(0x3B302326));          // "&#0;"
+  const __m512i headBytes = Opaque(_mm512_set1_epi64(0x3B30303030302326));  // "&#00000;"
+  const __m512i keep = Opaque(_mm512_set1_epi64(0x0101));
+  const __m512i zero = _mm512_setzero_si512();
   // The digit bytes of a reference's eight (the others are "&", "#" and ";").
   constexpr __mmask64 kDigitBytes = 0x7C7C7C7C7C7C7C7Cu;
   char16_t* out = text;
@@ -139,25 +152,21 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
     // (n >> 2) * 41944 >> 20 and n / 10000 = (n >> 4) * 53688 >> 25.
     const __m512i both = _mm512_permutexvar_epi16(twice, _mm512_castsi256_si512(codes));
     const __m512i quotients =
-        _mm512_srlv_epi16(_mm512_mulhi_epu16(_mm512_srlv_epi16(both, _mm512_set1_epi32(0x00040002)),
-                                             _mm512_set1_epi32(static_cast<int>(0xD1B8A3D8u))),
-                          _mm512_set1_epi32(0x00090004));
+        _mm512_srlv_epi16(_mm512_mulhi_epu16(_mm512_srlv_epi16(both, shiftsBefore), reciprocals), shiftsAfter);
     // [n, n / 100] - 100 [n / 100, n / 10000] = [n % 100, (n / 100) % 100], and each half
     // x (below 100) as its tens t = x * 6554 >> 16 in the low byte and its ones in the high
     // byte: 256 x - 2559 t.
     const __m512i dividends = _mm512_mask_shuffle_epi8(both, 0xCCCCCCCCCCCCCCCCu, quotients, lowToHigh);
     const __m512i pairs = _mm512_sub_epi16(dividends, _mm512_mullo_epi16(quotients, hundred));
-    const __m512i tens = _mm512_mulhi_epu16(pairs, _mm512_set1_epi16(6554));
+    const __m512i tens = _mm512_mulhi_epu16(pairs, tenth);
     const __m512i digits = _mm512_sub_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, tensToBytes));
 
-    const __mmask16 wide = _mm256_cmpge_epu16_mask(codes, _mm256_set1_epi16(10000));
+    const __mmask16 wide = _mm256_cmpge_epu16_mask(codes, fiveDigits);
     if (_kortestc_mask16_u8(wide, wide)) {
-      const __m512i characters = _mm512_add_epi8(digits, _mm512_set1_epi8('0'));
-      const __m512i heads =
-          _mm512_ternarylogic_epi32(quotients, _mm512_set1_epi32(0x000F0000), _mm512_set1_epi32(0x3B302326), 0xEA);
+      const __m512i characters = _mm512_add_epi8(digits, zeroChar);
+      const __m512i heads = _mm512_ternarylogic_epi32(quotients, firstDigit, headChars, 0xEA);
       const __m512i first = _mm512_permutex2var_epi8(characters, lanes0, heads);
       const __m512i second = _mm512_permutex2var_epi8(characters, lanes1, heads);
-      const __m512i zero = _mm512_setzero_si512();
       _mm512_storeu_si512(out, _mm512_unpacklo_epi8(first, zero));
       _mm512_storeu_si512(out + 32, _mm512_unpackhi_epi8(first, zero));
       _mm512_storeu_si512(out + 64, _mm512_unpacklo_epi8(second, zero));
@@ -170,8 +179,6 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
     // reference's 64-bit lane the leading zeros are the zero bytes below its first nonzero
     // digit, so 0x0101 - lane has nonzero bytes just where the reference keeps one: "&", "#"
     // (from the 0x0101), its digits from the first nonzero one, and ";" (the borrow).
-    const __m512i headBytes = _mm512_set1_epi64(0x3B30303030302326);
-    const __m512i keep = _mm512_set1_epi64(0x0101);
     const __m512i low = _mm512_maskz_permutex2var_epi8(kDigitBytes, digits, runs0, quotients);
     const __m512i high = _mm512_maskz_permutex2var_epi8(kDigitBytes, digits, runs1, quotients);
     const __m512i lowKept = _mm512_sub_epi64(keep, low);
