@@ -145,9 +145,14 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
   const __m512i zero = _mm512_setzero_si512();
   // The digit bytes of a reference's eight (the others are "&", "#" and ";").
   constexpr __mmask64 kDigitBytes = 0x7C7C7C7C7C7C7C7Cu;
-  char16_t* out = text;
-  for (; end - codePoint >= 16 + 8; codePoint += 16) {
-    const __m256i codes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codePoint));
+  // The digits of the sixteen code points at `at`.
+  struct Block {
+    __m256i codes;
+    __m512i quotients;
+    __m512i digits;
+  };
+  const auto digitsOf = [&](const std::uint16_t* at) TESSARINE_WIDE {
+    const __m256i codes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     // Each lane [n, n]; then [n / 100, n / 10000] by 16-bit multiplications: n / 100 =
     // (n >> 2) * 41944 >> 20 and n / 10000 = (n >> 4) * 53688 >> 25.
     const __m512i both = _mm512_permutexvar_epi16(twice, _mm512_castsi256_si512(codes));
@@ -160,7 +165,14 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
     const __m512i pairs = _mm512_sub_epi16(dividends, _mm512_mullo_epi16(quotients, hundred));
     const __m512i tens = _mm512_mulhi_epu16(pairs, tenth);
     const __m512i digits = _mm512_sub_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, tensToBytes));
-
+    return Block{codes, quotients, digits};
+  };
+  char16_t* out = text;
+  // Writes a block's references at `out` and moves it past them.
+  const auto write = [&](const Block& block) TESSARINE_WIDE {
+    const __m256i codes = block.codes;
+    const __m512i quotients = block.quotients;
+    const __m512i digits = block.digits;
     const __mmask16 wide = _mm256_cmpge_epu16_mask(codes, fiveDigits);
     if (_kortestc_mask16_u8(wide, wide)) {
       const __m512i characters = _mm512_add_epi8(digits, zeroChar);
@@ -172,7 +184,7 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
       _mm512_storeu_si512(out + 64, _mm512_unpacklo_epi8(second, zero));
       _mm512_storeu_si512(out + 96, _mm512_unpackhi_epi8(second, zero));
       out += 128;
-      continue;
+      return;
     }
     // A mixed block, in halves of eight references: first their digits alone, the first
     // one n / 10000 taken from the high half of `quotients` (whose high byte is 0). In each
@@ -193,6 +205,17 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
     _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(highPacked)));
     _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(highPacked, 1)));
     out += _mm_popcnt_u64(highMask);
+  };
+  // Two blocks a step, both worked out before either is written: more work in flight.
+  for (; end - codePoint >= 32 + 8; codePoint += 32) {
+    const Block first = digitsOf(codePoint);
+    const Block second = digitsOf(codePoint + 16);
+    write(first);
+    write(second);
+  }
+  if (end - codePoint >= 16 + 8) {
+    write(digitsOf(codePoint));
+    codePoint += 16;
   }
   text = out;
   return codePoint;
