@@ -139,12 +139,9 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
   const __m256i fiveDigits = _mm256_set1_epi16(10000);
   const __m512i zeroChar = Opaque(_mm512_set1_epi8('0'));
   const __m512i firstDigit = Opaque(_mm512_set1_epi32(0x000F0000));
-  const __m512i headChars = Opaque(_mm512_set1_epi32(0x3B302326));          // "&#0;"
-  const __m512i headBytes = Opaque(_mm512_set1_epi64(0x3B30303030302326));  // "&#00000;"
-  const __m512i keep = Opaque(_mm512_set1_epi64(0x0101));
+  const __m512i headChars = Opaque(_mm512_set1_epi32(0x3B302326));              // "&#0;"
+  const __m512i keep = Opaque(_mm512_set1_epi64(0x3B30303030302326 + 0x0101));  // "&#00000;" + 0x0101
   const __m512i zero = _mm512_setzero_si512();
-  // The digit bytes of a reference's eight (the others are "&", "#" and ";").
-  constexpr __mmask64 kDigitBytes = 0x7C7C7C7C7C7C7C7Cu;
   // The digits of the sixteen code points at `at`.
   struct Block {
     __m256i codes;
@@ -173,10 +170,12 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
     const __m256i codes = block.codes;
     const __m512i quotients = block.quotients;
     const __m512i digits = block.digits;
+    // The digits as characters, and "&", "#", the first digit ('0' or n / 10000, the low
+    // byte of the high half of `quotients`) and ";".
+    const __m512i characters = _mm512_add_epi8(digits, zeroChar);
+    const __m512i heads = _mm512_ternarylogic_epi32(quotients, firstDigit, headChars, 0xEA);
     const __mmask16 wide = _mm256_cmpge_epu16_mask(codes, fiveDigits);
     if (_kortestc_mask16_u8(wide, wide)) {
-      const __m512i characters = _mm512_add_epi8(digits, zeroChar);
-      const __m512i heads = _mm512_ternarylogic_epi32(quotients, firstDigit, headChars, 0xEA);
       const __m512i first = _mm512_permutex2var_epi8(characters, lanes0, heads);
       const __m512i second = _mm512_permutex2var_epi8(characters, lanes1, heads);
       _mm512_storeu_si512(out, _mm512_unpacklo_epi8(first, zero));
@@ -186,19 +185,19 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
       out += 128;
       return;
     }
-    // A mixed block, in halves of eight references: first their digits alone, the first
-    // one n / 10000 taken from the high half of `quotients` (whose high byte is 0). In each
-    // reference's 64-bit lane the leading zeros are the zero bytes below its first nonzero
-    // digit, so 0x0101 - lane has nonzero bytes just where the reference keeps one: "&", "#"
-    // (from the 0x0101), its digits from the first nonzero one, and ";" (the borrow).
-    const __m512i low = _mm512_maskz_permutex2var_epi8(kDigitBytes, digits, runs0, quotients);
-    const __m512i high = _mm512_maskz_permutex2var_epi8(kDigitBytes, digits, runs1, quotients);
+    // A mixed block, in halves of eight references "&#ddddd;" with their leading zeros.
+    // Below a reference's first nonzero digit those are "&#" and zeros; its 64-bit lane
+    // minus "&#00000;" is its digits alone, so 0x0101 + "&#00000;" - lane has nonzero bytes
+    // just where the reference keeps one: "&", "#" (the 0x0101), its digits from the first
+    // nonzero one, and ";" (the borrow).
+    const __m512i low = _mm512_permutex2var_epi8(characters, runs0, heads);
+    const __m512i high = _mm512_permutex2var_epi8(characters, runs1, heads);
     const __m512i lowKept = _mm512_sub_epi64(keep, low);
     const __m512i highKept = _mm512_sub_epi64(keep, high);
     const __mmask64 lowMask = _mm512_test_epi8_mask(lowKept, lowKept);
     const __mmask64 highMask = _mm512_test_epi8_mask(highKept, highKept);
-    const __m512i lowPacked = _mm512_maskz_compress_epi8(lowMask, _mm512_or_si512(low, headBytes));
-    const __m512i highPacked = _mm512_maskz_compress_epi8(highMask, _mm512_or_si512(high, headBytes));
+    const __m512i lowPacked = _mm512_maskz_compress_epi8(lowMask, low);
+    const __m512i highPacked = _mm512_maskz_compress_epi8(highMask, high);
     _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(lowPacked)));
     _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(lowPacked, 1)));
     out += _mm_popcnt_u64(lowMask);
