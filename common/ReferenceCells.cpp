@@ -69,90 +69,152 @@ inline char16_t* WriteWide(std::uint16_t codePoint, char16_t* out) noexcept {
 }
 
 #if defined(TESSARINE_REFERENCES_WIDE)
-// Where each output vector (code points 4 * part .. 4 * part + 3 of sixteen, eight
-// characters each) takes its bytes from: `digits` (bytes 0..63, four digits per code point)
-// and `heads` (64..127: the first digit, "&", "#" and ";"); odd bytes are 0.
-struct PartIndices {
-  alignas(64) std::uint8_t bytes[4][64];
+// WriteBlocks works out sixteen code points in the 32-bit lanes of one vector: the low half
+// of lane j holds n % 100 and the high half (n / 100) % 100 for code point n = codes[j], as
+// `digits` bytes (tens, ones, tens, ones); `heads` holds "&", "#", the first digit n / 10000
+// and ";". A reference's eight bytes "&#ddddd;" take, in order, these bytes of its lane
+// (64 + k: byte k of `heads`, k: byte k of `digits`).
+constexpr int kReferenceBytes[8] = {64 + 0, 64 + 1, 64 + 2, 2, 3, 0, 1, 64 + 3};
+
+struct BlockIndices {
+  // Uniform blocks: the eight bytes of code points 8g + l and 8g + l + 4 in 128-bit lane l
+  // of vector g, so that unpacking each vector's bytes with zeros gives code points 8g..8g+3
+  // and 8g+4..8g+7 as characters.
+  alignas(64) std::uint8_t lanes[2][64];
+  // Mixed blocks: code points 8g..8g+7 one after another in vector g.
+  alignas(64) std::uint8_t runs[2][64];
+  // Each code point into both 16-bit halves of its lane.
+  alignas(64) std::uint16_t twice[32];
+  // Within each lane, bytes 0 and 1 into bytes 2 and 3.
+  alignas(64) std::uint8_t lowToHigh[64];
 };
-constexpr PartIndices MakePartIndices() noexcept {
-  PartIndices indices{};
-  // Of each code point's four bytes in `heads` (64 + ...) or `digits`: "&", "#", the first
-  // digit, the other four, ";".
-  constexpr int kFrom[8] = {64 + 1, 64 + 2, 64 + 0, 0, 1, 2, 3, 64 + 3};
-  for (int part = 0; part < 4; ++part) {
+constexpr BlockIndices MakeBlockIndices() noexcept {
+  BlockIndices indices{};
+  const auto from = [](int codePoint, int byte) {
+    const int source = kReferenceBytes[byte];
+    return static_cast<std::uint8_t>(source >= 64 ? 64 + 4 * codePoint + (source - 64) : 4 * codePoint + source);
+  };
+  for (int g = 0; g < 2; ++g) {
     for (int byte = 0; byte < 64; ++byte) {
-      const int codePoint = 4 * part + byte / 16;
-      const int from = kFrom[(byte % 16) / 2];
-      indices.bytes[part][byte] =
-          static_cast<std::uint8_t>(from >= 64 ? 64 + 4 * codePoint + (from - 64) : 4 * codePoint + from);
+      indices.lanes[g][byte] = from(8 * g + byte / 16 + 4 * (byte % 16 / 8), byte % 8);
+      indices.runs[g][byte] = from(8 * g + byte / 8, byte % 8);
     }
+  }
+  for (int half = 0; half < 32; ++half) indices.twice[half] = static_cast<std::uint16_t>(half / 2);
+  for (int byte = 0; byte < 64; ++byte) {
+    indices.lowToHigh[byte] = static_cast<std::uint8_t>(byte % 4 >= 2 ? byte % 16 - 2 : byte % 16);
   }
   return indices;
 }
-constexpr PartIndices kPartIndices = MakePartIndices();
+constexpr BlockIndices kBlockIndices = MakeBlockIndices();
 
-// Writes the references of code points while sixteen of them and four more follow, sixteen
-// at a time: each one's five digits worked out in 32-bit lanes and its eight characters
-// "&#ddddd;" put together by byte permutations, four code points to a vector. Sixteen code
-// points from 10000 up are those 128 characters; otherwise each vector's characters are
-// packed by a mask of the ones kept (the leading zeros dropped) and stored whole. The four
-// references take at least 16 of the 32 characters stored, so the store reaches at most 16
-// past them, into the text that follows (the four code points after the last block take at
-// least 16).
+// A constant the compiler cannot see: it stays in its register, and a multiplication by it
+// stays one instruction instead of a chain of shifts and additions.
+TESSARINE_WIDE inline __m512i Opaque(__m512i value) noexcept {
+  asm("" : "+v"(value));
+  return value;
+}
+
+// Writes the references of code points while sixteen of them and eight more follow, sixteen
+// at a time. Sixteen code points from 10000 up are 128 characters, stored whole. Otherwise
+// each half block's 64 bytes lose the leading zeros of its references (a compress by the mask
+// of bytes kept) and are widened to characters in two stores of 32; the second half's stores
+// reach at most 32 characters past the block, into the text of the eight code points after it.
 TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, const std::uint16_t* end,
                                                 char16_t*& text) noexcept {
-  const __m512i parts[4] = {_mm512_load_si512(kPartIndices.bytes[0]), _mm512_load_si512(kPartIndices.bytes[1]),
-                            _mm512_load_si512(kPartIndices.bytes[2]), _mm512_load_si512(kPartIndices.bytes[3])};
-  constexpr __mmask64 kLowBytes = 0x5555555555555555u;
+  const __m512i lanes0 = _mm512_load_si512(kBlockIndices.lanes[0]);
+  const __m512i lanes1 = _mm512_load_si512(kBlockIndices.lanes[1]);
+  const __m512i runs0 = _mm512_load_si512(kBlockIndices.runs[0]);
+  const __m512i runs1 = _mm512_load_si512(kBlockIndices.runs[1]);
+  const __m512i twice = _mm512_load_si512(kBlockIndices.twice);
+  const __m512i lowToHigh = _mm512_load_si512(kBlockIndices.lowToHigh);
+  // The constants, kept in registers for the whole loop (the compiler would otherwise
+  // build some of them again in every block).
+  const __m512i shiftsBefore = Opaque(_mm512_set1_epi32(0x00040002));
+  const __m512i reciprocals = Opaque(_mm512_set1_epi32(static_cast<int>(0xD1B8A3D8u)));
+  const __m512i shiftsAfter = Opaque(_mm512_set1_epi32(0x00090004));
+  const __m512i hundred = Opaque(_mm512_set1_epi16(100));
+  const __m512i tenth = Opaque(_mm512_set1_epi16(6554));
+  const __m512i tensToBytes = Opaque(_mm512_set1_epi16(2559));
+  const __m256i fiveDigits = _mm256_set1_epi16(10000);
+  const __m512i zeroChar = Opaque(_mm512_set1_epi8('0'));
+  const __m512i firstDigit = Opaque(_mm512_set1_epi32(0x000F0000));
+  const __m512i headChars = Opaque(_mm512_set1_epi32(0x3B302326));              // "&#0;"
+  const __m512i keep = Opaque(_mm512_set1_epi64(0x3B30303030302326 + 0x0101));  // "&#00000;" + 0x0101
+  const __m512i zero = _mm512_setzero_si512();
+  // The digits of the sixteen code points at `at`.
+  struct Block {
+    __m256i codes;
+    __m512i quotients;
+    __m512i digits;
+  };
+  const auto digitsOf = [&](const std::uint16_t* at) TESSARINE_WIDE {
+    const __m256i codes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    // Each lane [n, n]; then [n / 100, n / 10000] by 16-bit multiplications: n / 100 =
+    // (n >> 2) * 41944 >> 20 and n / 10000 = (n >> 4) * 53688 >> 25.
+    const __m512i both = _mm512_permutexvar_epi16(twice, _mm512_castsi256_si512(codes));
+    const __m512i quotients =
+        _mm512_srlv_epi16(_mm512_mulhi_epu16(_mm512_srlv_epi16(both, shiftsBefore), reciprocals), shiftsAfter);
+    // [n, n / 100] - 100 [n / 100, n / 10000] = [n % 100, (n / 100) % 100], and each half
+    // x (below 100) as its tens t = x * 6554 >> 16 in the low byte and its ones in the high
+    // byte: 256 x - 2559 t.
+    const __m512i dividends = _mm512_mask_shuffle_epi8(both, 0xCCCCCCCCCCCCCCCCu, quotients, lowToHigh);
+    const __m512i pairs = _mm512_sub_epi16(dividends, _mm512_mullo_epi16(quotients, hundred));
+    const __m512i tens = _mm512_mulhi_epu16(pairs, tenth);
+    const __m512i digits = _mm512_sub_epi16(_mm512_slli_epi16(pairs, 8), _mm512_mullo_epi16(tens, tensToBytes));
+    return Block{codes, quotients, digits};
+  };
   char16_t* out = text;
-  for (; end - codePoint >= 16 + 4; codePoint += 16) {
-    const __m512i codes = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codePoint)));
-    // a = code / 10000, rest = code % 10000, b = rest / 100, c = rest % 100, by 16-bit
-    // multiplications of the low halves of the lanes (the high halves stay 0): code / 10000
-    // = (code >> 4) * 53688 >> 25 and rest / 100 = (rest >> 2) * 41944 >> 20.
-    const __m512i a = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_srli_epi32(codes, 4), _mm512_set1_epi32(53688)), 9);
-    const __m512i rest = _mm512_sub_epi32(codes, _mm512_mullo_epi16(a, _mm512_set1_epi32(10000)));
-    const __m512i b = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_srli_epi32(rest, 2), _mm512_set1_epi32(41944)), 4);
-    const __m512i c = _mm512_sub_epi32(rest, _mm512_mullo_epi16(b, _mm512_set1_epi32(100)));
-    // b and c in the 16-bit halves; their tens and ones: x / 10 = x * 103 >> 10 below 100.
-    const __m512i pairs = _mm512_or_si512(b, _mm512_slli_epi32(c, 16));
-    const __m512i tens = _mm512_srli_epi16(_mm512_mullo_epi16(pairs, _mm512_set1_epi16(103)), 10);
-    const __m512i ones = _mm512_sub_epi16(pairs, _mm512_mullo_epi16(tens, _mm512_set1_epi16(10)));
-    const __m512i digits = _mm512_add_epi8(_mm512_or_si512(tens, _mm512_slli_epi16(ones, 8)), _mm512_set1_epi8('0'));
-    // The first digit, "&", "#", ";".
-    const __m512i heads = _mm512_add_epi32(a, _mm512_set1_epi32(0x3B232630));
-
-    const __mmask16 wide = _mm512_cmpge_epu32_mask(codes, _mm512_set1_epi32(10000));
-    if (wide == 0xFFFF) {
-      for (int part = 0; part < 4; ++part) {
-        _mm512_storeu_si512(out + 32 * part, _mm512_maskz_permutex2var_epi8(kLowBytes, digits, parts[part], heads));
-      }
+  // Writes a block's references at `out` and moves it past them.
+  const auto write = [&](const Block& block) TESSARINE_WIDE {
+    const __m256i codes = block.codes;
+    const __m512i quotients = block.quotients;
+    const __m512i digits = block.digits;
+    // The digits as characters, and "&", "#", the first digit ('0' or n / 10000, the low
+    // byte of the high half of `quotients`) and ";".
+    const __m512i characters = _mm512_add_epi8(digits, zeroChar);
+    const __m512i heads = _mm512_ternarylogic_epi32(quotients, firstDigit, headChars, 0xEA);
+    const __mmask16 wide = _mm256_cmpge_epu16_mask(codes, fiveDigits);
+    if (_kortestc_mask16_u8(wide, wide)) {
+      const __m512i first = _mm512_permutex2var_epi8(characters, lanes0, heads);
+      const __m512i second = _mm512_permutex2var_epi8(characters, lanes1, heads);
+      _mm512_storeu_si512(out, _mm512_unpacklo_epi8(first, zero));
+      _mm512_storeu_si512(out + 32, _mm512_unpackhi_epi8(first, zero));
+      _mm512_storeu_si512(out + 64, _mm512_unpacklo_epi8(second, zero));
+      _mm512_storeu_si512(out + 96, _mm512_unpackhi_epi8(second, zero));
       out += 128;
-      continue;
+      return;
     }
-    // A mixed run: which of each code's eight characters its reference keeps ("&#", its
-    // last k + 1 digits where it reaches k of 10, 100, 1000, 10000, and ";"), one bit per
-    // character, and each vector's kept characters packed to its start.
-    const __m256i codes16 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codePoint));
-    __m256i keep = _mm256_set1_epi16(0xC3);
-    keep = _mm256_mask_add_epi16(keep, _mm256_cmpge_epu16_mask(codes16, _mm256_set1_epi16(10)), keep,
-                                 _mm256_set1_epi16(0x20));
-    keep = _mm256_mask_add_epi16(keep, _mm256_cmpge_epu16_mask(codes16, _mm256_set1_epi16(100)), keep,
-                                 _mm256_set1_epi16(0x10));
-    keep = _mm256_mask_add_epi16(keep, _mm256_cmpge_epu16_mask(codes16, _mm256_set1_epi16(1000)), keep,
-                                 _mm256_set1_epi16(0x08));
-    keep = _mm256_mask_add_epi16(keep, _mm256_cmpge_epu16_mask(codes16, _mm256_set1_epi16(10000)), keep,
-                                 _mm256_set1_epi16(0x04));
-    const __m128i keeps = _mm256_cvtepi16_epi8(keep);
-    const std::uint64_t halves[2] = {static_cast<std::uint64_t>(_mm_cvtsi128_si64(keeps)),
-                                     static_cast<std::uint64_t>(_mm_extract_epi64(keeps, 1))};
-    for (int part = 0; part < 4; ++part) {
-      const std::uint32_t kept = static_cast<std::uint32_t>(halves[part / 2] >> (32 * (part % 2)));
-      const __m512i characters = _mm512_maskz_permutex2var_epi8(kLowBytes, digits, parts[part], heads);
-      _mm512_storeu_si512(out, _mm512_maskz_compress_epi16(kept, characters));
-      out += _mm_popcnt_u32(kept);
-    }
+    // A mixed block, in halves of eight references "&#ddddd;" with their leading zeros.
+    // Below a reference's first nonzero digit those are "&#" and zeros; its 64-bit lane
+    // minus "&#00000;" is its digits alone, so 0x0101 + "&#00000;" - lane has nonzero bytes
+    // just where the reference keeps one: "&", "#" (the 0x0101), its digits from the first
+    // nonzero one, and ";" (the borrow).
+    const __m512i low = _mm512_permutex2var_epi8(characters, runs0, heads);
+    const __m512i high = _mm512_permutex2var_epi8(characters, runs1, heads);
+    const __m512i lowKept = _mm512_sub_epi64(keep, low);
+    const __m512i highKept = _mm512_sub_epi64(keep, high);
+    const __mmask64 lowMask = _mm512_test_epi8_mask(lowKept, lowKept);
+    const __mmask64 highMask = _mm512_test_epi8_mask(highKept, highKept);
+    const __m512i lowPacked = _mm512_maskz_compress_epi8(lowMask, low);
+    const __m512i highPacked = _mm512_maskz_compress_epi8(highMask, high);
+    _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(lowPacked)));
+    _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(lowPacked, 1)));
+    out += _mm_popcnt_u64(lowMask);
+    _mm512_storeu_si512(out, _mm512_cvtepu8_epi16(_mm512_castsi512_si256(highPacked)));
+    _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(highPacked, 1)));
+    out += _mm_popcnt_u64(highMask);
+  };
+  // Two blocks a step, both worked out before either is written: more work in flight.
+  for (; end - codePoint >= 32 + 8; codePoint += 32) {
+    const Block first = digitsOf(codePoint);
+    const Block second = digitsOf(codePoint + 16);
+    write(first);
+    write(second);
+  }
+  if (end - codePoint >= 16 + 8) {
+    write(digitsOf(codePoint));
+    codePoint += 16;
   }
   text = out;
   return codePoint;
@@ -185,8 +247,8 @@ char16_t* WriteReferencesExact(std::span<const std::uint16_t> codePoints, char16
   const std::uint16_t* codePoint = codePoints.data();
   const std::uint16_t* const end = codePoint + codePoints.size();
 #if defined(TESSARINE_REFERENCES_WIDE)
-  // (A run too short for one block of sixteen and four more skips the call.)
-  if (codePoints.size() >= 16 + 4 && kHasWide && detail::WideDbcsPathsOn()) {
+  // (A run too short for one block of sixteen and eight more skips the call.)
+  if (codePoints.size() >= 16 + 8 && kHasWide && detail::WideDbcsPathsOn()) {
     codePoint = WriteBlocks(codePoint, end, out);
   }
 #endif

@@ -1,6 +1,7 @@
 // The double-byte pages' reference writer on runs where references of every length meet in
 // one block of sixteen: every pattern of lengths in four neighbouring code points, at each
-// place of a block, and the run ending right after the last block or a few code points later.
+// place of a block, every code point in blocks written whole and in mixed ones, and the run
+// ending right after the last block or a few code points later.
 // The text must be the plain writer's, in a buffer of exactly its length with nothing written
 // past it. Each test runs with the wide writer on (skipped where the processor lacks it) and off.
 #include <gtest/gtest.h>
@@ -68,6 +69,21 @@ TEST_P(ReferenceWriterWide, EveryLengthPatternOfFourAtEachPlace) {
     codePoints.insert(codePoints.end(), 8, 32);
     ExpectPlainText(codePoints, "place " + std::to_string(place));
   }
+}
+
+TEST_P(ReferenceWriterWide, EveryCodePointInUniformAndMixedBlocks) {
+  // The digits are worked out in lanes and the leading zeros found from them: every code
+  // point, in ascending order (blocks of five-digit ones written whole) and each one next
+  // to a one-digit one (every block mixed).
+  std::vector<std::uint16_t> ascending;
+  std::vector<std::uint16_t> interleaved;
+  for (unsigned codePoint = 1; codePoint < 65536; ++codePoint) {
+    ascending.push_back(static_cast<std::uint16_t>(codePoint));
+    interleaved.push_back(static_cast<std::uint16_t>(codePoint));
+    interleaved.push_back(static_cast<std::uint16_t>(1 + codePoint % 9));
+  }
+  ExpectPlainText(ascending, "ascending");
+  ExpectPlainText(interleaved, "interleaved");
 }
 
 TEST_P(ReferenceWriterWide, MixedRunsOfEveryLengthNearTheLastBlock) {
