@@ -163,23 +163,26 @@ TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t
   return true;
 }
 
-// Looks up the cells of `count` indices (rounded up to eight) one by one, and stores them
-// four at a time. The processor's gathers cost more than plain loads, and a store for each
-// cell would cost more than the loads; volatile reads keep the compiler from turning this
-// into vector code.
+// Looks up the cells of `count` indices (rounded up to eight) one by one, each inserted
+// straight from the table into the lane of a vector, and stores them eight at a time. The
+// processor's gathers cost more than plain loads, a store for each cell would cost more
+// than the loads, and shifting cells together in general registers costs more than the
+// inserts; volatile reads keep the compiler from turning the indices' reads into vector
+// code.
 TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::uint16_t* indices, unsigned count,
                                        std::uint16_t* cells) noexcept {
   const volatile std::uint16_t* from = indices;
   const volatile std::uint16_t* const end = indices + count;
-  const auto four = [table](const volatile std::uint16_t* at) {
-    return std::uint64_t{table[at[0]]} | std::uint64_t{table[at[1]]} << 16 | std::uint64_t{table[at[2]]} << 32 |
-           std::uint64_t{table[at[3]]} << 48;
-  };
   for (std::uint16_t* to = cells; from < end; from += 8, to += 8) {
-    const std::uint64_t first = four(from);
-    const std::uint64_t second = four(from + 4);
-    std::memcpy(to, &first, sizeof first);
-    std::memcpy(to + 4, &second, sizeof second);
+    __m128i eight = _mm_cvtsi32_si128(table[from[0]]);
+    eight = _mm_insert_epi16(eight, table[from[1]], 1);
+    eight = _mm_insert_epi16(eight, table[from[2]], 2);
+    eight = _mm_insert_epi16(eight, table[from[3]], 3);
+    eight = _mm_insert_epi16(eight, table[from[4]], 4);
+    eight = _mm_insert_epi16(eight, table[from[5]], 5);
+    eight = _mm_insert_epi16(eight, table[from[6]], 6);
+    eight = _mm_insert_epi16(eight, table[from[7]], 7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), eight);
   }
 }
 
