@@ -167,21 +167,24 @@ TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t
 // straight from the table into the lane of a vector, and stores them eight at a time. The
 // processor's gathers cost more than plain loads, a store for each cell would cost more
 // than the loads, and shifting cells together in general registers costs more than the
-// inserts; volatile reads keep the compiler from turning the indices' reads into vector
-// code.
-TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::uint16_t* indices, unsigned count,
+// inserts. The indices are read four in a word and taken apart with bit field extracts,
+// which leaves the load ports to the lookups; volatile reads keep the compiler from
+// turning this into vector code.
+TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::uint64_t* indices, unsigned count,
                                        std::uint16_t* cells) noexcept {
-  const volatile std::uint16_t* from = indices;
-  const volatile std::uint16_t* const end = indices + count;
-  for (std::uint16_t* to = cells; from < end; from += 8, to += 8) {
-    __m128i eight = _mm_cvtsi32_si128(table[from[0]]);
-    eight = _mm_insert_epi16(eight, table[from[1]], 1);
-    eight = _mm_insert_epi16(eight, table[from[2]], 2);
-    eight = _mm_insert_epi16(eight, table[from[3]], 3);
-    eight = _mm_insert_epi16(eight, table[from[4]], 4);
-    eight = _mm_insert_epi16(eight, table[from[5]], 5);
-    eight = _mm_insert_epi16(eight, table[from[6]], 6);
-    eight = _mm_insert_epi16(eight, table[from[7]], 7);
+  const volatile std::uint64_t* from = indices;
+  const volatile std::uint64_t* const end = indices + (count + 3) / 4;
+  for (std::uint16_t* to = cells; from < end; from += 2, to += 8) {
+    const std::uint64_t low = from[0];
+    const std::uint64_t high = from[1];
+    __m128i eight = _mm_cvtsi32_si128(table[low & 0xFFFF]);
+    eight = _mm_insert_epi16(eight, table[_bextr_u64(low, 16, 16)], 1);
+    eight = _mm_insert_epi16(eight, table[_bextr_u64(low, 32, 16)], 2);
+    eight = _mm_insert_epi16(eight, table[low >> 48], 3);
+    eight = _mm_insert_epi16(eight, table[high & 0xFFFF], 4);
+    eight = _mm_insert_epi16(eight, table[_bextr_u64(high, 16, 16)], 5);
+    eight = _mm_insert_epi16(eight, table[_bextr_u64(high, 32, 16)], 6);
+    eight = _mm_insert_epi16(eight, table[high >> 48], 7);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), eight);
   }
 }
@@ -244,7 +247,10 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
   // nothing but memory written well before, and the windows' own steps on nothing but
   // their own bytes.
   constexpr int kRun = 16;
-  alignas(64) std::uint16_t indices[kRun * 32 + 32];
+  // The indices as 16-bit lanes in words of four, written by vector stores and read a word
+  // at a time.
+  alignas(64) std::uint64_t indexWords[(kRun * 32 + 32) / 4];
+  std::uint16_t* const indices = reinterpret_cast<std::uint16_t*>(indexWords);
   alignas(64) std::uint16_t cells[kRun * 32 + 32];
   WindowPlan plans[kRun];
   const WideRules page = MakeWideRules(rules);
@@ -271,7 +277,7 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
     }
     // The lookups go eight at a time: the indices past the last read cell 0.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + cellCount), _mm_setzero_si128());
-    LookUpCells(page.cells, indices, cellCount, cells);
+    LookUpCells(page.cells, indexWords, cellCount, cells);
     for (int window = 0; window < windows; ++window) {
       const WindowPlan& plan = plans[window];
       unsigned count = 0;
