@@ -107,6 +107,18 @@ TESSARINE_WIDE inline unsigned CountBounds(__m512i codes, __mmask32 lanes) noexc
   return count;
 }
 
+// Adds to each 16-bit lane of `counts` how many of the bounds 10, 100, 1000 and 10000 the
+// code in the same lane of `codes` reaches (codes 0 reach none), without mask registers:
+// a code minus (bound - 1), saturated at 0, is nonzero where the code reaches the bound.
+TESSARINE_WIDE inline __m512i AddBoundLanes(__m512i counts, __m512i codes) noexcept {
+  const __m512i one = _mm512_set1_epi16(1);
+  for (const int bound : {10, 100, 1000, 10000}) {
+    const __m512i over = _mm512_subs_epu16(codes, _mm512_set1_epi16(static_cast<short>(bound - 1)));
+    counts = _mm512_add_epi16(counts, _mm512_min_epu16(over, one));
+  }
+  return counts;
+}
+
 // A window read, for the steps after the lookups: where it starts, the bytes that start a
 // character and those that start a pair, and where its pairs' cells begin.
 struct WindowPlan {
@@ -193,16 +205,18 @@ TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::ui
 // characters with anything), its pairs' cells at `cells`: false when a pair's cell is 0;
 // else adds the bounds its codes reach to `bounds` and returns its characters in `count`.
 TESSARINE_WIDE inline bool PlaceWindow(const WideRules& rules, const WindowPlan& plan, const std::uint16_t* cells,
-                                       std::uint16_t* out, std::size_t& bounds, unsigned& count) noexcept {
+                                       std::uint16_t* out, std::size_t& bounds, __m512i& pairBounds,
+                                       unsigned& count) noexcept {
   const __m512i pairs = _mm512_loadu_si512(cells);
   const auto pairCount = static_cast<unsigned>(_mm_popcnt_u64(plan.pairStarts));
   const __mmask32 pairLanes = _bzhi_u32(~0u, pairCount);
   if (_mm512_mask_testn_epi16_mask(pairLanes, pairs, pairs) != 0) return false;
-  std::size_t windowBounds = CountBounds(pairs, pairLanes);
+  // The pairs' bounds go to lanes of `pairBounds`, summed at the end of a run.
+  pairBounds = AddBoundLanes(pairBounds, _mm512_maskz_mov_epi16(pairLanes, pairs));
+  std::size_t windowBounds = 0;
   count = static_cast<unsigned>(_mm_popcnt_u64(plan.starts));
   if (plan.starts == plan.pairStarts) {
     _mm512_storeu_si512(out, pairs);
-    bounds += windowBounds;
     return true;
   }
   // The characters' first bytes in order, as single-byte codes, and the pairs' codes put
@@ -278,10 +292,12 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
     // The lookups go eight at a time: the indices past the last read cell 0.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + cellCount), _mm_setzero_si128());
     LookUpCells(page.cells, indexWords, cellCount, cells);
+    // At most 4 * kRun in a lane.
+    __m512i pairBounds = _mm512_setzero_si512();
     for (int window = 0; window < windows; ++window) {
       const WindowPlan& plan = plans[window];
       unsigned count = 0;
-      if (!PlaceWindow(page, plan, cells + plan.firstCell, codePoints, bounds, count)) {
+      if (!PlaceWindow(page, plan, cells + plan.firstCell, codePoints, bounds, pairBounds, count)) {
         // Decoding stops at the window's first character.
         resume = plan.at + 64;
         at = plan.at;
@@ -291,6 +307,7 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
       }
       codePoints += count;
     }
+    bounds += static_cast<std::size_t>(_mm512_reduce_add_epi64(_mm512_sad_epu8(pairBounds, _mm512_setzero_si512())));
   }
   textLength += 4 * static_cast<std::size_t>(codePoints - out) + bounds;
   out = codePoints;
