@@ -107,6 +107,18 @@ TESSARINE_WIDE inline unsigned CountBounds(__m512i codes, __mmask32 lanes) noexc
   return count;
 }
 
+// Adds to each 16-bit lane of `counts` how many of the bounds 10, 100, 1000 and 10000 the
+// code in the same lane of `codes` reaches (codes 0 reach none), without mask registers:
+// a code minus (bound - 1), saturated at 0, is nonzero where the code reaches the bound.
+TESSARINE_WIDE inline __m512i AddBoundLanes(__m512i counts, __m512i codes) noexcept {
+  const __m512i one = _mm512_set1_epi16(1);
+  for (const int bound : {10, 100, 1000, 10000}) {
+    const __m512i over = _mm512_subs_epu16(codes, _mm512_set1_epi16(static_cast<short>(bound - 1)));
+    counts = _mm512_add_epi16(counts, _mm512_min_epu16(over, one));
+  }
+  return counts;
+}
+
 // A window read, for the steps after the lookups: where it starts, the bytes that start a
 // character and those that start a pair, and where its pairs' cells begin.
 struct WindowPlan {
@@ -163,23 +175,29 @@ TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t
   return true;
 }
 
-// Looks up the cells of `count` indices (rounded up to eight) one by one, and stores them
-// four at a time. The processor's gathers cost more than plain loads, and a store for each
-// cell would cost more than the loads; volatile reads keep the compiler from turning this
-// into vector code.
-TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::uint16_t* indices, unsigned count,
+// Looks up the cells of `count` indices (rounded up to eight) one by one, each inserted
+// straight from the table into the lane of a vector, and stores them eight at a time. The
+// processor's gathers cost more than plain loads, a store for each cell would cost more
+// than the loads, and shifting cells together in general registers costs more than the
+// inserts. The indices are read four in a word and taken apart with bit field extracts,
+// which leaves the load ports to the lookups; volatile reads keep the compiler from
+// turning this into vector code.
+TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::uint64_t* indices, unsigned count,
                                        std::uint16_t* cells) noexcept {
-  const volatile std::uint16_t* from = indices;
-  const volatile std::uint16_t* const end = indices + count;
-  const auto four = [table](const volatile std::uint16_t* at) {
-    return std::uint64_t{table[at[0]]} | std::uint64_t{table[at[1]]} << 16 | std::uint64_t{table[at[2]]} << 32 |
-           std::uint64_t{table[at[3]]} << 48;
-  };
-  for (std::uint16_t* to = cells; from < end; from += 8, to += 8) {
-    const std::uint64_t first = four(from);
-    const std::uint64_t second = four(from + 4);
-    std::memcpy(to, &first, sizeof first);
-    std::memcpy(to + 4, &second, sizeof second);
+  const volatile std::uint64_t* from = indices;
+  const volatile std::uint64_t* const end = indices + (count + 3) / 4;
+  for (std::uint16_t* to = cells; from < end; from += 2, to += 8) {
+    const std::uint64_t low = from[0];
+    const std::uint64_t high = from[1];
+    __m128i eight = _mm_cvtsi32_si128(table[low & 0xFFFF]);
+    eight = _mm_insert_epi16(eight, table[_bextr_u64(low, 16, 16)], 1);
+    eight = _mm_insert_epi16(eight, table[_bextr_u64(low, 32, 16)], 2);
+    eight = _mm_insert_epi16(eight, table[low >> 48], 3);
+    eight = _mm_insert_epi16(eight, table[high & 0xFFFF], 4);
+    eight = _mm_insert_epi16(eight, table[_bextr_u64(high, 16, 16)], 5);
+    eight = _mm_insert_epi16(eight, table[_bextr_u64(high, 32, 16)], 6);
+    eight = _mm_insert_epi16(eight, table[high >> 48], 7);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), eight);
   }
 }
 
@@ -187,16 +205,18 @@ TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::ui
 // characters with anything), its pairs' cells at `cells`: false when a pair's cell is 0;
 // else adds the bounds its codes reach to `bounds` and returns its characters in `count`.
 TESSARINE_WIDE inline bool PlaceWindow(const WideRules& rules, const WindowPlan& plan, const std::uint16_t* cells,
-                                       std::uint16_t* out, std::size_t& bounds, unsigned& count) noexcept {
+                                       std::uint16_t* out, std::size_t& bounds, __m512i& pairBounds,
+                                       unsigned& count) noexcept {
   const __m512i pairs = _mm512_loadu_si512(cells);
   const auto pairCount = static_cast<unsigned>(_mm_popcnt_u64(plan.pairStarts));
   const __mmask32 pairLanes = _bzhi_u32(~0u, pairCount);
   if (_mm512_mask_testn_epi16_mask(pairLanes, pairs, pairs) != 0) return false;
-  std::size_t windowBounds = CountBounds(pairs, pairLanes);
+  // The pairs' bounds go to lanes of `pairBounds`, summed at the end of a run.
+  pairBounds = AddBoundLanes(pairBounds, _mm512_maskz_mov_epi16(pairLanes, pairs));
+  std::size_t windowBounds = 0;
   count = static_cast<unsigned>(_mm_popcnt_u64(plan.starts));
   if (plan.starts == plan.pairStarts) {
     _mm512_storeu_si512(out, pairs);
-    bounds += windowBounds;
     return true;
   }
   // The characters' first bytes in order, as single-byte codes, and the pairs' codes put
@@ -241,7 +261,10 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
   // nothing but memory written well before, and the windows' own steps on nothing but
   // their own bytes.
   constexpr int kRun = 16;
-  alignas(64) std::uint16_t indices[kRun * 32 + 32];
+  // The indices as 16-bit lanes in words of four, written by vector stores and read a word
+  // at a time.
+  alignas(64) std::uint64_t indexWords[(kRun * 32 + 32) / 4];
+  std::uint16_t* const indices = reinterpret_cast<std::uint16_t*>(indexWords);
   alignas(64) std::uint16_t cells[kRun * 32 + 32];
   WindowPlan plans[kRun];
   const WideRules page = MakeWideRules(rules);
@@ -268,11 +291,13 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
     }
     // The lookups go eight at a time: the indices past the last read cell 0.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + cellCount), _mm_setzero_si128());
-    LookUpCells(page.cells, indices, cellCount, cells);
+    LookUpCells(page.cells, indexWords, cellCount, cells);
+    // At most 4 * kRun in a lane.
+    __m512i pairBounds = _mm512_setzero_si512();
     for (int window = 0; window < windows; ++window) {
       const WindowPlan& plan = plans[window];
       unsigned count = 0;
-      if (!PlaceWindow(page, plan, cells + plan.firstCell, codePoints, bounds, count)) {
+      if (!PlaceWindow(page, plan, cells + plan.firstCell, codePoints, bounds, pairBounds, count)) {
         // Decoding stops at the window's first character.
         resume = plan.at + 64;
         at = plan.at;
@@ -282,6 +307,7 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
       }
       codePoints += count;
     }
+    bounds += static_cast<std::size_t>(_mm512_reduce_add_epi64(_mm512_sad_epu8(pairBounds, _mm512_setzero_si512())));
   }
   textLength += 4 * static_cast<std::size_t>(codePoints - out) + bounds;
   out = codePoints;
