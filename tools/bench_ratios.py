@@ -4,7 +4,7 @@
 Usage: bench_ratios.py [--json FILE] [--throughput] BENCH_BINARY [-- BENCHMARK_ARGS...]
 
 Every ratio comes from the one run: the median CPU time of each benchmark over the
-repetitions (by default 5, interleaved in random order so that a change of machine load
+repetitions (by default 9, interleaved in random order so that a change of machine load
 falls on all subjects alike; BENCHMARK_ARGS replace the defaults). Columns, per code page:
   peers/Tessarine      8191 bytes: time of the faster peer (iconv or ICU; a peer whose text
                        differs from ICU's is left out) over Tessarine's, the speed-up;
@@ -24,14 +24,14 @@ import subprocess
 import sys
 
 CODE_PAGES = [936, 932, 949, 950, 1256, 1255, 1250, 1251, 1253, 1254, 1257, 1258, 874]
-DEFAULT_ARGS = ["--benchmark_repetitions=5", "--benchmark_min_time=0.1", "--benchmark_enable_random_interleaving=true"]
+DEFAULT_ARGS = ["--benchmark_repetitions=9", "--benchmark_min_time=0.1", "--benchmark_enable_random_interleaving=true"]
 
 
 def run(binary, extra):
     args = [binary, "--benchmark_format=json", "--benchmark_report_aggregates_only=true"]
     args += extra if extra else DEFAULT_ARGS
     if not any(a.startswith("--benchmark_repetitions") for a in args):
-        args.append("--benchmark_repetitions=5")
+        args.append("--benchmark_repetitions=9")
     done = subprocess.run(args, stdout=subprocess.PIPE, check=True)
     return json.loads(done.stdout)
 
