@@ -1,8 +1,6 @@
 #include "common/DbcsBlocks.h"
 
 #include <atomic>
-#include <bit>
-#include <cstring>
 
 #include "common/WideIntrinsics.h"
 
@@ -292,7 +290,8 @@ TESSARINE_WIDE const std::uint8_t* DecodeBlocksAvx512(const std::uint8_t* at, co
     // The lookups go eight at a time: the indices past the last read cell 0.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + cellCount), _mm_setzero_si128());
     LookUpCells(page.cells, indexWords, cellCount, cells);
-    // At most 4 * kRun in a lane.
+    // At most 4 * kRun in a lane, below 256: the lanes are summed as bytes.
+    static_assert(4 * kRun < 256);
     __m512i pairBounds = _mm512_setzero_si512();
     for (int window = 0; window < windows; ++window) {
       const WindowPlan& plan = plans[window];
