@@ -208,18 +208,13 @@ TESSARINE_WIDE inline bool PlaceWindow(const WideRules& rules, const WindowPlan&
   const __m512i pairs = _mm512_loadu_si512(cells);
   const auto pairCount = static_cast<unsigned>(_mm_popcnt_u64(plan.pairStarts));
   const __mmask32 pairLanes = _bzhi_u32(~0u, pairCount);
-  // Most pairs' codes reach all four bounds; the others (0 among them) have their bounds
-  // counted in lanes of `pairBounds`, summed at the end of a run.
-  std::size_t windowBounds = 4 * std::size_t{pairCount};
-  if (const __mmask32 below = _mm512_mask_cmplt_epu16_mask(pairLanes, pairs, _mm512_set1_epi16(10000)); below != 0) {
-    if (_mm512_mask_testn_epi16_mask(below, pairs, pairs) != 0) return false;
-    pairBounds = AddBoundLanes(pairBounds, _mm512_maskz_mov_epi16(below, pairs));
-    windowBounds -= 4 * static_cast<std::size_t>(_mm_popcnt_u32(below));
-  }
+  if (_mm512_mask_testn_epi16_mask(pairLanes, pairs, pairs) != 0) return false;
+  // The pairs' bounds go to lanes of `pairBounds`, summed at the end of a run.
+  pairBounds = AddBoundLanes(pairBounds, _mm512_maskz_mov_epi16(pairLanes, pairs));
+  std::size_t windowBounds = 0;
   count = static_cast<unsigned>(_mm_popcnt_u64(plan.starts));
   if (plan.starts == plan.pairStarts) {
     _mm512_storeu_si512(out, pairs);
-    bounds += windowBounds;
     return true;
   }
   // The characters' first bytes in order, as single-byte codes, and the pairs' codes put
