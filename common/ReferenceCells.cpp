@@ -205,9 +205,10 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
     _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(highPacked, 1)));
     out += _mm_popcnt_u64(highMask);
   };
-  // Two blocks a step, their digits worked out a step ahead: the long chain of
-  // multiplications for the next two blocks runs while the current two are written, instead
-  // of the writes waiting for it (a mixed block's writes have a long chain of their own).
+  // Two blocks a step, the digits of the next two worked out before the current two are
+  // written: their chain of multiplications then overlaps the writes (a mixed block's
+  // permutes, masks, compresses and widening are a long chain of their own) instead of
+  // following them, so more of the loop's work is ready to run at any time.
   if (end - codePoint >= 32 + 8) {
     Block first = digitsOf(codePoint);
     Block second = digitsOf(codePoint + 16);
