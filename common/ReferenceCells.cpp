@@ -205,12 +205,24 @@ TESSARINE_WIDE const std::uint16_t* WriteBlocks(const std::uint16_t* codePoint, 
     _mm512_storeu_si512(out + 32, _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(highPacked, 1)));
     out += _mm_popcnt_u64(highMask);
   };
-  // Two blocks a step, both worked out before either is written: more work in flight.
-  for (; end - codePoint >= 32 + 8; codePoint += 32) {
-    const Block first = digitsOf(codePoint);
-    const Block second = digitsOf(codePoint + 16);
+  // Two blocks a step, the digits of the next two worked out before the current two are
+  // written: their chain of multiplications then overlaps the writes (a mixed block's
+  // permutes, masks, compresses and widening are a long chain of their own) instead of
+  // following them, so more of the loop's work is ready to run at any time.
+  if (end - codePoint >= 32 + 8) {
+    Block first = digitsOf(codePoint);
+    Block second = digitsOf(codePoint + 16);
+    for (; end - codePoint >= 64 + 8; codePoint += 32) {
+      const Block nextFirst = digitsOf(codePoint + 32);
+      const Block nextSecond = digitsOf(codePoint + 48);
+      write(first);
+      write(second);
+      first = nextFirst;
+      second = nextSecond;
+    }
     write(first);
     write(second);
+    codePoint += 32;
   }
   if (end - codePoint >= 16 + 8) {
     write(digitsOf(codePoint));

@@ -89,12 +89,14 @@ TEST_P(ReferenceWriterWide, EveryCodePointInUniformAndMixedBlocks) {
 TEST_P(ReferenceWriterWide, MixedRunsOfEveryLengthNearTheLastBlock) {
   // Korean-like text (a short reference every few long ones), one-digit ones only (the
   // shortest, whose packed stores reach furthest past their text), any up to 999, and any
-  // code points, in runs from a block and four to a few blocks more.
+  // code points, in runs from a block to eight blocks: the writer works out two blocks ahead
+  // of the two it writes, so these end its loop after none, one and two steps with every
+  // remainder after them.
   std::mt19937 random(949);
   const auto pick = [&random](unsigned low, unsigned high) {
     return static_cast<std::uint16_t>(std::uniform_int_distribution<unsigned>(low, high)(random));
   };
-  for (std::size_t count = 16; count <= 90; ++count) {
+  for (std::size_t count = 16; count <= 136; ++count) {
     for (int mix = 0; mix < 4; ++mix) {
       std::vector<std::uint16_t> codePoints(count);
       for (std::uint16_t& codePoint : codePoints) {
