@@ -163,12 +163,12 @@ TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t
   plan.starts = starts;
   plan.pairStarts = pairStarts;
   carry = pairStarts >> 63;
-  // A pair starts on byte 2k or 2k + 1, never on both, so lane k of the indices of the
-  // pairs from the even bytes or of those from the odd bytes is the pair's; those lanes
-  // packed are the pairs in order.
+  // A pair starts on byte 2k or 2k + 1, never on both, so lane k of the words from the
+  // even bytes or of those from the odd bytes is the pair's; their indices, those lanes
+  // packed, are the pairs' in order.
   const auto evenPairs = static_cast<std::uint32_t>(_pext_u64(pairStarts, kEvenBytes));
   const auto anyPairs = static_cast<std::uint32_t>(_pext_u64(pairStarts | pairStarts >> 1, kEvenBytes));
-  const __m512i index = _mm512_mask_mov_epi16(CellIndices(following), evenPairs, CellIndices(bytes));
+  const __m512i index = CellIndices(_mm512_mask_mov_epi16(following, evenPairs, bytes));
   _mm512_storeu_si512(indices, _mm512_maskz_compress_epi16(anyPairs, index));
   return true;
 }
