@@ -233,9 +233,16 @@ TESSARINE_WIDE inline bool PlaceWindow(const WideRules& rules, const WindowPlan&
   const __m512i pairs = _mm512_loadu_si512(cells);
   const auto pairCount = static_cast<unsigned>(_mm_popcnt_u64(plan.pairStarts));
   const __mmask32 pairLanes = _bzhi_u32(~0u, pairCount);
-  if (_mm512_mask_testn_epi16_mask(pairLanes, pairs, pairs) != 0) return false;
-  // The pairs' bounds go to lanes of `pairBounds`, summed at the end of a run.
-  pairBounds = AddBoundLanes(pairBounds, _mm512_maskz_mov_epi16(pairLanes, pairs));
+  // Most often every pair's code is from 10000 up: then no cell is 0 and each reaches all
+  // four bounds, which one comparison finds out; else the cells are checked and their
+  // bounds counted lane by lane.
+  if (_mm512_mask_cmplt_epu16_mask(pairLanes, pairs, _mm512_set1_epi16(10000)) == 0) {
+    bounds += 4 * pairCount;
+  } else {
+    if (_mm512_mask_testn_epi16_mask(pairLanes, pairs, pairs) != 0) return false;
+    // The pairs' bounds go to lanes of `pairBounds`, summed at the end of a run.
+    pairBounds = AddBoundLanes(pairBounds, _mm512_maskz_mov_epi16(pairLanes, pairs));
+  }
   count = static_cast<unsigned>(_mm_popcnt_u64(plan.starts));
   if (plan.starts == plan.pairStarts) {
     _mm512_storeu_si512(out, pairs);
