@@ -48,6 +48,8 @@ struct WideRules {
   // where none is from 0x40 up), and lowSpecialCount bytes from firstLowSpecial on.
   bool lowSpecials;
   __m512i firstHighSpecial, firstLowSpecial, lowSpecialCount;
+  // The bytes from 10 up to 99 or to the first high special byte (in every byte).
+  __m512i firstTwoDigits, twoDigitsCount;
   // The codes of those single bytes, as low and high bytes: what the shift adds to a
   // byte, the high byte of every shifted code, and the exceptions' codes.
   __m512i shiftLow, shiftHigh, exceptionLow[3], exceptionHigh[3];
@@ -106,6 +108,8 @@ TESSARINE_WIDE inline WideRules MakeWideRules(const DbcsBlockRules& rules) noexc
     if (exception.byte != 0) addSpecial(exception.byte, exception.byte);
   }
   wide.firstHighSpecial = _mm512_set1_epi8(static_cast<char>(firstHigh));
+  wide.firstTwoDigits = _mm512_set1_epi8(10);
+  wide.twoDigitsCount = _mm512_set1_epi8(static_cast<char>((firstHigh < 100 ? firstHigh : 100) - 10));
   wide.lowSpecials = firstLow <= lastLow;
   wide.firstLowSpecial = _mm512_set1_epi8(static_cast<char>(firstLow));
   wide.lowSpecialCount = _mm512_set1_epi8(static_cast<char>(lastLow - firstLow + 1));
@@ -150,9 +154,10 @@ struct WindowPlan {
 
 // Reads the window at `at` (`carry`: whether its first byte is the trail of a pair from the
 // window before) and stores the cell indices of its pairs (at most 32, in order; the lanes
-// past them read cell 0) at `indices`; false, with nothing done, when it holds a zero byte
-// or a trail outside 0x40..0xFE. Else fills `plan` and sets `carry` for the next window. A
-// pair that starts on the last byte is the window's: its trail is the byte after it.
+// past them read cell 0) at `indices`; false, with nothing done, when a pair's trail is
+// outside 0x40..0xFE. Else fills `plan` and sets `carry` for the next window. A pair that
+// starts on the last byte is the window's: its trail is the byte after it. A zero byte
+// can only be a single byte here, and PlaceWindow finds it.
 TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t* at, std::uint64_t& carry,
                                       std::uint16_t* indices, WindowPlan& plan) noexcept {
   const __m512i bytes = _mm512_loadu_si512(at);
@@ -180,8 +185,7 @@ TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t
   const std::uint64_t pairStarts = starts & leads;
   // Every trail but one on byte 0 (checked with the window before) is byte i + 1 after a
   // pair's start i.
-  const std::uint64_t zeros = _mm512_testn_epi8_mask(bytes, bytes);
-  if ((zeros | (pairStarts & ~goodPairs)) != 0) return false;
+  if ((pairStarts & ~goodPairs) != 0) return false;
   plan.starts = starts;
   plan.pairStarts = pairStarts;
   carry = pairStarts >> 63;
@@ -225,14 +229,18 @@ TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::ui
 }
 
 // Puts the code points of the window of `plan` at `out` (64 lanes, the lanes past its
-// characters with anything), its pairs' cells at `cells`: false when a pair's cell is 0;
-// else adds the bounds its codes reach to `bounds` and returns its characters in `count`.
+// characters with anything), its pairs' cells at `cells`: false, with nothing added, when
+// a pair's cell is 0 or a single byte is 0; else adds the bounds its codes reach to
+// `bounds` and returns its characters in `count`.
 TESSARINE_WIDE inline bool PlaceWindow(const WideRules& rules, const WindowPlan& plan, const std::uint16_t* cells,
                                        std::uint16_t* out, std::size_t& bounds, __m512i& pairBounds,
                                        unsigned& count) noexcept {
   const __m512i pairs = _mm512_loadu_si512(cells);
   const auto pairCount = static_cast<unsigned>(_mm_popcnt_u64(plan.pairStarts));
   const __mmask32 pairLanes = _bzhi_u32(~0u, pairCount);
+  // To take back what the pairs add when a single byte turns out to be 0.
+  const std::size_t boundsBefore = bounds;
+  const __m512i pairBoundsBefore = pairBounds;
   // Most often every pair's code is from 10000 up: then no cell is 0 and each reaches all
   // four bounds, which one comparison finds out; else the cells are checked and their
   // bounds counted lane by lane.
@@ -253,18 +261,34 @@ TESSARINE_WIDE inline bool PlaceWindow(const WideRules& rules, const WindowPlan&
   const __m512i bytes = _mm512_loadu_si512(plan.at);
   const std::uint64_t singleStarts = plan.starts & ~plan.pairStarts;
   const std::uint64_t pairMask = _pext_u64(plan.pairStarts, plan.starts);
-  // The bounds the single bytes reach as their own codes (below 256); those of the bytes
-  // that have another code are corrected below.
-  std::size_t windowBounds =
-      static_cast<std::size_t>(_mm_popcnt_u64(singleStarts & _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(10))) +
-                               _mm_popcnt_u64(singleStarts & _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(100))));
-  // The bytes that may not be their own code: from the first high one up, and the range
-  // of the low ones (shifted or exceptions), if any.
-  std::uint64_t special = _mm512_cmpge_epu8_mask(bytes, rules.firstHighSpecial);
-  if (rules.lowSpecials) special |= InRange(bytes, rules.firstLowSpecial, rules.lowSpecialCount);
+  // Most often every single byte is its own code and has two digits (spaces, newlines,
+  // punctuation): then each reaches one bound, and none is a zero byte. One comparison
+  // finds out, but on pages with special bytes below 0x40, some of which have two digits.
+  std::size_t windowBounds = static_cast<std::size_t>(_mm_popcnt_u64(singleStarts));
+  bool ownCodes = false;
+  if (!rules.lowSpecials) {
+    ownCodes = (singleStarts & ~InRange(bytes, rules.firstTwoDigits, rules.twoDigitsCount)) == 0;
+  }
+  if (!ownCodes) {
+    if ((singleStarts & _mm512_testn_epi8_mask(bytes, bytes)) != 0) {
+      bounds = boundsBefore;
+      pairBounds = pairBoundsBefore;
+      return false;
+    }
+    // The bounds the single bytes reach as their own codes (below 256); those of the
+    // bytes that have another code are corrected below.
+    windowBounds =
+        static_cast<std::size_t>(_mm_popcnt_u64(singleStarts & _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(10))) +
+                                 _mm_popcnt_u64(singleStarts & _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(100))));
+    // The bytes that may not be their own code: from the first high one up, and the
+    // range of the low ones (shifted or exceptions), if any.
+    std::uint64_t special = _mm512_cmpge_epu8_mask(bytes, rules.firstHighSpecial);
+    if (rules.lowSpecials) special |= InRange(bytes, rules.firstLowSpecial, rules.lowSpecialCount);
+    ownCodes = (special & singleStarts) == 0;
+  }
   __m512i low;
   __m512i high;
-  if ((special & singleStarts) == 0) {
+  if (ownCodes) {
     // Every single byte is its own code.
     const __m512i firsts = _mm512_maskz_compress_epi8(plan.starts, bytes);
     low = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(firsts));
