@@ -57,6 +57,7 @@ struct WideRules {
   // same for each exception (below zero as well, added modulo 2^64).
   std::uint64_t shiftExtraBounds;
   std::uint64_t exceptionExtraBounds[3];
+  // kInterleave, below: the indices that put two vectors' bytes together in lanes.
   __m512i interleaveLow, interleaveHigh;
 };
 
