@@ -11,6 +11,7 @@ namespace {
 // Byte 0xFF alone stands for U+F8F8, a private use code point that no pair maps to.
 constexpr std::uint16_t kByteFFCodePoint = 0xF8F8;
 constexpr DbcsBlockRules kBlockRules = DbcsBlockRulesFor(CodeTable, kByteFFCodePoint);
+static_assert(WideStepTakes(kBlockRules));
 
 }  // namespace
 

@@ -36,6 +36,29 @@ struct DbcsBlockRules {
   Exception exceptions[3];
 };
 
+// How many of the bounds 10, 100, 1000 and 10000 `code` reaches.
+constexpr unsigned BoundsOf(unsigned code) noexcept {
+  return unsigned{code >= 10} + unsigned{code >= 100} + unsigned{code >= 1000} + unsigned{code >= 10000};
+}
+
+// Whether the wide step takes `rules`: it works out a window's single-byte codes on its
+// bytes, which needs the shifted codes to share their high byte and the number of bounds
+// they reach, the shifted bytes to share theirs, and no exception among the shifted bytes.
+// Each module checks its rules with this at compile time.
+constexpr bool WideStepTakes(const DbcsBlockRules& rules) noexcept {
+  if (rules.shiftCount == 0) return true;
+  const unsigned firstByte = rules.shift;
+  const unsigned lastByte = firstByte + rules.shiftCount - 1u;
+  const unsigned firstCode = firstByte + rules.shiftBy;
+  const unsigned lastCode = lastByte + rules.shiftBy;
+  if (lastByte > 0xFF || lastCode > 0xFFFF || firstCode >> 8 != lastCode >> 8) return false;
+  if (BoundsOf(firstCode) != BoundsOf(lastCode) || BoundsOf(firstByte) != BoundsOf(lastByte)) return false;
+  for (const DbcsBlockRules::Exception& exception : rules.exceptions) {
+    if (exception.byte != 0 && exception.byte >= firstByte && exception.byte <= lastByte) return false;
+  }
+  return true;
+}
+
 // Decodes windows from `at` on while a window starts before `stop` (the window reads 65
 // bytes from its start) and holds only plain characters; appends their code points and
 // lengths to `out` and `textLength`, and may write code points past them up to one for each

@@ -13,6 +13,7 @@ constexpr std::uint16_t kByteFFCodePoint = 0xF8F5;  // the single byte 0xFF
 // The same rules for the wide step: leads 0x81..0xFE, and the single bytes 0x80 and 0xFF.
 constexpr DbcsBlockRules kBlockRules{
     &CodeTable, kFirstLead, kLeadCount, 0, 0, 0, 0, 0, {{0x80, kEuroSign}, {0xFF, kByteFFCodePoint}, {0, 0}}};
+static_assert(WideStepTakes(kBlockRules));
 
 }  // namespace
 

@@ -10,6 +10,7 @@ namespace tessarine::Korean {
 namespace {
 constexpr std::uint16_t kByteFFCodePoint = 0xF8F7;
 constexpr DbcsBlockRules kBlockRules = DbcsBlockRulesFor(CodeTable, kByteFFCodePoint);
+static_assert(WideStepTakes(kBlockRules));
 }  // namespace
 
 const DbcsCodeTable& LoadTable() noexcept { return CodeTable; }

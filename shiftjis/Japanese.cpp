@@ -53,6 +53,7 @@ constexpr DbcsBlockRules kBlockRules{&CodeTable,
                                      0xDF - 0xA1 + 1,
                                      0xFEC0,
                                      {{0x7F, 0x001A}, {0x1A, 0x001C}, {0x1C, 0x007F}}};
+static_assert(WideStepTakes(kBlockRules));
 
 }  // namespace
 

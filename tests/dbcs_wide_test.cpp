@@ -78,7 +78,8 @@ class Texts {
     } else if (roll < 75) {
       AddPair(bytes);
     } else {
-      static constexpr std::uint8_t kSingles[] = {' ', '\n', '.', 'A', 'z', '0', 0x7E, 0x80, 0xA0, 0xA5, 0xDF, 0xFD};
+      static constexpr std::uint8_t kSingles[] = {' ',  '\n', '.',  'A',  'z',  '0', 0x7E,
+                                                  0x80, 0xA0, 0xA1, 0xA5, 0xDF, 0xFD};
       bytes.push_back(kSingles[Pick(std::size(kSingles))]);
     }
   }
@@ -102,8 +103,8 @@ class Texts {
       case 3:
         bytes.push_back(0xFF);
         break;
-      default: {  // control codes, three of which code page 932 maps to each other
-        static constexpr std::uint8_t kControls[] = {0x1A, 0x1C, 0x7F, 0x01};
+      default: {  // control codes, three of which code page 932 maps to each other (not 0x1B between them)
+        static constexpr std::uint8_t kControls[] = {0x1A, 0x1B, 0x1C, 0x7F, 0x01};
         bytes.push_back(kControls[Pick(std::size(kControls))]);
       }
     }
