@@ -21,6 +21,7 @@
 // calls per iteration. tools/bench_ratios.py runs this and prints the ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -353,8 +354,13 @@ void BenchMalloc(benchmark::State& state, const Input* input) {
 
 void Register(const Input* input, bool oneChar) {
   using Fn = void (*)(benchmark::State&, const Input*);
+  // Next to the median, each subject's fastest repetition: on a shared machine other work
+  // only ever adds time, and it adds more to computing than to copying.
   const auto add = [input](const char* subject, Fn fn) {
-    benchmark::RegisterBenchmark((input->name + "/" + subject).c_str(), fn, input);
+    benchmark::RegisterBenchmark((input->name + "/" + subject).c_str(), fn, input)
+        ->ComputeStatistics("min", [](const std::vector<double>& times) {
+          return *std::min_element(times.begin(), times.end());
+        });
   };
   add("tessarine", BenchTessarine);
   add("tessarine_buffer", BenchTessarineBuffer);

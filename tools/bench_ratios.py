@@ -10,9 +10,12 @@ falls on all subjects alike; BENCHMARK_ARGS replace the defaults). Columns, per 
                        differs from ICU's is left out) over Tessarine's, the speed-up;
                        Tessarine as a caller uses it (std::u16string result), then writing
                        into a reused buffer (target: at least 2)
-  Tessarine/floor      8191 bytes: Tessarine's time over the memcpy floor (target: at most 3)
+  Tessarine/floor      8191 bytes: Tessarine's time over the memcpy floor (target: at most 3);
+                       then the same from each one's fastest repetition, the least disturbed
+                       by other work on a shared machine
   char: Tessarine/alloc  one character: Tessarine's time over allocating its result as
-                       std::u16string (target: at most 3), then over one heap block
+                       std::u16string (target: at most 3), the same from the fastest
+                       repetitions, then over one heap block
   char: peers/Tessarine  one character: the speed-up over the faster peer
   allocs               operator new calls per Tessarine call (8191 bytes / one character)
 A mark after a code page says its Tessarine text differs from ICU's (see the notes), so its
@@ -37,9 +40,14 @@ def run(binary, extra):
 
 
 def collect(report):
-    """name -> {cpu_ns, label, allocs, bytes_per_second}, from the medians."""
+    """name -> {cpu_ns, label, allocs, bytes_per_second}, from the medians; each fastest
+    repetition's time under name + "#min"."""
     results = {}
     for b in report["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "min":
+            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+            results[b["run_name"] + "#min"] = {"cpu": b["cpu_time"] * scale}
+            continue
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
             continue
         if "error_occurred" in b and b["error_occurred"]:
@@ -79,9 +87,9 @@ def faster_peer(results, prefix):
 
 def table(results):
     lines = [
-        "| code page | peers/Tessarine | same, reused buffer | Tessarine/floor "
-        "| char: Tessarine/alloc | char: Tessarine/malloc | char: peers/Tessarine | allocs |",
-        "|---|---|---|---|---|---|---|---|",
+        "| code page | peers/Tessarine | same, reused buffer | Tessarine/floor | same, fastest runs "
+        "| char: Tessarine/alloc | same, fastest runs | char: Tessarine/malloc | char: peers/Tessarine | allocs |",
+        "|---|---|---|---|---|---|---|---|---|---|",
     ]
     notes = []
     for cp in CODE_PAGES:
@@ -104,7 +112,9 @@ def table(results):
             f"| {cp}{mark} | {fmt(speedup(f'{text}/tessarine', peer_text))} "
             f"| {fmt(speedup(f'{text}/tessarine_buffer', peer_text))} "
             f"| {fmt(ratio(results, f'{text}/tessarine', f'{text}/memcpy'))} "
+            f"| {fmt(ratio(results, f'{text}/tessarine#min', f'{text}/memcpy#min'))} "
             f"| {fmt(ratio(results, f'{char}/tessarine', f'{char}/alloc'))} "
+            f"| {fmt(ratio(results, f'{char}/tessarine#min', f'{char}/alloc#min'))} "
             f"| {fmt(ratio(results, f'{char}/tessarine', f'{char}/malloc'))} "
             f"| {fmt(speedup(f'{char}/tessarine', peer_char))} | {allocs} |"
         )
