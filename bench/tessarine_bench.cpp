@@ -358,9 +358,8 @@ void Register(const Input* input, bool oneChar) {
   // only ever adds time, and it adds more to computing than to copying.
   const auto add = [input](const char* subject, Fn fn) {
     benchmark::RegisterBenchmark((input->name + "/" + subject).c_str(), fn, input)
-        ->ComputeStatistics("min", [](const std::vector<double>& times) {
-          return *std::min_element(times.begin(), times.end());
-        });
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); });
   };
   add("tessarine", BenchTessarine);
   add("tessarine_buffer", BenchTessarineBuffer);
