@@ -202,12 +202,11 @@ TESSARINE_WIDE inline bool ReadWindow(const WideRules& rules, const std::uint8_t
 
 // Looks up the cells of `count` indices (rounded up to 16) one by one, each inserted
 // straight from the table into the lane of a vector, and stores them eight at a time, two
-// vectors a step (fewer loop steps for the same work). The
-// processor's gathers cost more than plain loads, a store for each cell would cost more
-// than the loads, and shifting cells together in general registers costs more than the
-// inserts. The indices are read four in a word and taken apart with bit field extracts,
-// which leaves the load ports to the lookups; volatile reads keep the compiler from
-// turning this into vector code.
+// vectors a step (fewer loop steps for the same work). The processor's gathers cost more
+// than plain loads, a store for each cell would cost more than the loads, and shifting
+// cells together in general registers costs more than the inserts. The indices are read
+// four in a word and taken apart with bit field extracts, which leaves the load ports to
+// the lookups; volatile reads keep the compiler from turning this into vector code.
 TESSARINE_WIDE inline void LookUpCells(const std::uint16_t* table, const std::uint64_t* indices, unsigned count,
                                        std::uint16_t* cells) noexcept {
   const volatile std::uint64_t* from = indices;
