@@ -44,8 +44,8 @@ def collect(report):
     repetition's time under name + "#min"."""
     results = {}
     for b in report["benchmarks"]:
+        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "min":
-            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
             results[b["run_name"] + "#min"] = {"cpu": b["cpu_time"] * scale}
             continue
         if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
@@ -53,7 +53,6 @@ def collect(report):
         if "error_occurred" in b and b["error_occurred"]:
             results[b["run_name"]] = {"error": b.get("error_message", "error")}
             continue
-        scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
         results[b.get("run_name", b["name"])] = {
             "cpu": b["cpu_time"] * scale,
             "label": b.get("label", ""),
